@@ -53,12 +53,15 @@ class ScreenRenderer {
   void invalidate();
 
  private:
+  // Appends the shortest move of the cursor to a 0-based cell and notes it as the position.
+  void move_to(std::string& out, const CellScreen& frame, int column, int row);
+
   std::vector<Cell> front_;
   int front_columns_ = 0;
   int front_rows_ = 0;
   // What the terminal is known to have in force; -1 when unknown.
   int term_attr_ = -1;
-  int term_column_ = -1;
+  int term_column_ = -1;  // also -1 after a write into the last column (wrap pending)
   int term_row_ = -1;
   int term_shape_ = -1;
 };
