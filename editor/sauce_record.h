@@ -1,0 +1,51 @@
+// The SAUCE record: finding a record at the end of the file, decoding it, building one from
+// the fields, and placing a record of either kind in the file.
+//
+// SAUCE record as this editor writes it (offsets from its first byte, numbers little-endian):
+//     0  5  "SAUCE"            42 20 author            90  4 file size without the record
+//     5  2  "00"               62 20 group             94  1 data type    95  1 file type
+//     7 35  title              82  8 date              96 11 zero bytes  107 21 blanks
+// Texts are padded with blanks and carry no terminator. What other tools keep in bytes 96 to
+// 127 (type information, comment count, flags, font name) is neither read nor kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "editor/record_fields.h"
+
+namespace editor {
+
+// Reads the file's size and its last 128 bytes into `state.sauce` and decodes a SAUCE or
+// SYRUP record found there. Returns 0 when a record was decoded into the fields; 1 when the
+// file has none, in which case `filesize` holds the file's size (its low 32 bits) and the
+// other fields are left as they were. Sets `size_at_start`; needs the file open.
+int read_sauce(RecordState& state);
+
+// Fills the fields from a SAUCE record (ID and version as found, case kept).
+void decode_sauce_record(const unsigned char (&record)[kRecordSize], RecordFields& fields);
+
+// Encodes the fields into `record` and sets `id` to "SAUCE" and `version` to "00".
+void build_sauce_record(RecordFields& fields, unsigned char (&record)[kRecordSize]);
+
+// Builds a SAUCE record and writes it at the file's end: over the old record, or behind a
+// 0x1A byte when the file had none at start; every write of a run lands in the same place.
+// Returns true once the record has reached the disk. On false the fields, `state.sauce` and
+// the file are as they were (a part-way append is cut off again).
+[[nodiscard]] bool write_sauce(RecordState& state);
+
+// Where a record goes: always computed from the size at start and `new_sauce`, never from
+// the file's size now.
+struct RecordPlace {
+  std::int64_t offset;       // where the written bytes begin
+  bool with_end_of_file;     // a 0x1A byte goes in front of the record
+};
+RecordPlace record_place(const RecordState& state);
+
+// Writes `record` at the place above and forces it to the disk. Refuses (false, nothing
+// written) when the file's size is no longer one the run itself could have left, so a file
+// changed by someone else is never written in its middle.
+[[nodiscard]] bool place_record(const RecordState& state,
+                                const unsigned char (&record)[kRecordSize]);
+
+}  // namespace editor

@@ -1,0 +1,380 @@
+// Reading and writing both record kinds in real files: where a record goes, what its bytes
+// are, and what the fields hold after reading it back.
+#include <cstring>
+#include <string>
+
+#include "editor/dos_path.h"
+#include "editor/sauce_record.h"
+#include "editor/syrup_record.h"
+#include "records_test_support.h"
+
+namespace {
+
+using records_test::Bytes;
+using records_test::filler;
+using records_test::last_record;
+using records_test::open_like_a_run;
+using records_test::read_bytes;
+using records_test::ScratchDir;
+using records_test::size_field;
+using records_test::tagged;
+using records_test::write_bytes;
+
+void put(Bytes& record, std::size_t at, const std::string& text) {
+  std::memcpy(record.data() + at, text.data(), text.size());
+}
+
+// A SAUCE record laid out by hand, byte by byte, as this editor writes it.
+Bytes sauce_bytes(const std::string& title, const std::string& author, const std::string& group,
+                  const std::string& date, std::uint32_t size, unsigned char data_type,
+                  unsigned char file_type, const std::string& id = "SAUCE") {
+  Bytes record(128, ' ');
+  put(record, 0, id);
+  put(record, 5, "00");
+  put(record, 7, title);
+  put(record, 42, author);
+  put(record, 62, group);
+  put(record, 82, date);
+  for (int i = 0; i < 4; ++i) record[90 + i] = static_cast<unsigned char>(size >> (8 * i));
+  record[94] = data_type;
+  record[95] = file_type;
+  std::memset(record.data() + 96, 0, 11);
+  return record;
+}
+
+Bytes syrup_bytes(const std::string& title, const std::string& author, const std::string& group,
+                  unsigned char data_type, const std::string& id = "SYRUP") {
+  Bytes record(128, ' ');
+  put(record, 0, id);
+  put(record, 5, title);
+  put(record, 25, author);
+  put(record, 45, group);
+  record[55] = data_type;
+  return record;
+}
+
+template <std::size_t N>
+void set(char (&field)[N], const std::string& text) {
+  ASSERT_LT(text.size(), N);
+  std::memcpy(field, text.c_str(), text.size() + 1);
+}
+
+class RecordFile : public ::testing::Test {
+ protected:
+  std::string make(const Bytes& content) {
+    write_bytes(path_, content);
+    return path_;
+  }
+  void open() { open_like_a_run(state_, path_); }
+  void reopen() {
+    editor::close_record_file(state_);
+    state_ = editor::RecordState{};
+    open();
+  }
+  void TearDown() override { editor::close_record_file(state_); }
+
+  ScratchDir dir_;
+  std::string path_ = dir_.file("art.ans");
+  editor::RecordState state_;
+};
+
+TEST_F(RecordFile, NoRecordGetsDefaultsAndTheFileSize) {
+  make(filler(1000));
+  open();
+  EXPECT_EQ(state_.new_sauce, 1);
+  EXPECT_STREQ(state_.fields.id, "NONE");
+  EXPECT_STREQ(state_.fields.version, "00");
+  EXPECT_STREQ(state_.fields.title, "Untitled");
+  EXPECT_STREQ(state_.fields.author, "GRINDLE [EC/Vexa]");
+  EXPECT_STREQ(state_.fields.group, "Ember Circle");
+  EXPECT_STREQ(state_.fields.date, "19951101");
+  EXPECT_STREQ(state_.fields.datatype, "1");
+  EXPECT_STREQ(state_.fields.filetype, "1");
+  EXPECT_EQ(state_.fields.filesize, 1000);
+}
+
+TEST_F(RecordFile, FirstSauceIsAppendedBehindEndOfFileMark) {
+  const Bytes content = filler(1000);
+  make(content);
+  open();
+  ASSERT_TRUE(editor::write_sauce(state_));
+  const Bytes expected = tagged(content, sauce_bytes("Untitled", "GRINDLE [EC/Vexa]",
+                                                     "Ember Circle", "19951101", 1000, 1, 1));
+  EXPECT_EQ(read_bytes(path_), expected);
+  EXPECT_STREQ(state_.fields.id, "SAUCE");
+  EXPECT_STREQ(state_.fields.version, "00");
+  EXPECT_EQ(Bytes(state_.sauce, state_.sauce + 128), last_record(expected));
+}
+
+TEST_F(RecordFile, EveryWriteOfARunLandsInTheSamePlace) {
+  const Bytes content = filler(700);
+  make(content);
+  open();
+  ASSERT_TRUE(editor::write_sauce(state_));
+  set(state_.fields.title, "Second");
+  ASSERT_TRUE(editor::write_sauce(state_));
+  EXPECT_EQ(read_bytes(path_), tagged(content, sauce_bytes("Second", "GRINDLE [EC/Vexa]",
+                                                           "Ember Circle", "19951101", 700, 1, 1)));
+  ASSERT_TRUE(editor::write_syrup(state_));
+  const Bytes syrup = syrup_bytes("Second", "GRINDLE [EC/Vexa]", "Ember Circ", 1);
+  EXPECT_EQ(read_bytes(path_), tagged(content, syrup));
+  // The SYRUP write kept the version the SAUCE write had set.
+  EXPECT_STREQ(state_.fields.id, "SYRUP");
+  EXPECT_STREQ(state_.fields.version, "00");
+}
+
+TEST_F(RecordFile, ExistingRecordIsOverwrittenInPlace) {
+  const Bytes content = filler(2000);
+  const Bytes old_record = sauce_bytes("Old title", "Old author", "Old group", "20200101", 2000,
+                                       1, 1);
+  make(tagged(content, old_record));
+  open();
+  EXPECT_EQ(state_.new_sauce, 0);
+  set(state_.fields.title, "New title");
+  ASSERT_TRUE(editor::write_sauce(state_));
+  const Bytes after = read_bytes(path_);
+  EXPECT_EQ(after, tagged(content, sauce_bytes("New title", "Old author", "Old group",
+                                               "20200101", 2000, 1, 1)));
+  ASSERT_TRUE(editor::write_syrup(state_));
+  EXPECT_EQ(read_bytes(path_), tagged(content, syrup_bytes("New title", "Old author",
+                                                           "Old group", 1)));
+}
+
+TEST_F(RecordFile, WrittenRecordReadsBackAndRewritesByteForByte) {
+  make(filler(3000));
+  open();
+  set(state_.fields.title, std::string(35, 'T'));
+  set(state_.fields.author, "\x0A\x0D\x1A author");
+  set(state_.fields.date, "1999");
+  set(state_.fields.datatype, "200");
+  set(state_.fields.filetype, "0");
+  ASSERT_TRUE(editor::write_sauce(state_));
+  const Bytes written = read_bytes(path_);
+
+  reopen();
+  EXPECT_EQ(state_.new_sauce, 0);
+  EXPECT_STREQ(state_.fields.title, std::string(35, 'T').c_str());  // no blank behind it
+  EXPECT_EQ(state_.fields.author, "\x0A\x0D\x1A author" + std::string(10, ' '));
+  EXPECT_STREQ(state_.fields.group, "Ember Circle        ");
+  EXPECT_STREQ(state_.fields.date, "1999    ");
+  EXPECT_STREQ(state_.fields.datatype, "200");
+  EXPECT_STREQ(state_.fields.filetype, "0");
+  EXPECT_EQ(state_.fields.filesize, 3000);
+  ASSERT_TRUE(editor::write_sauce(state_));
+  EXPECT_EQ(read_bytes(path_), written);
+
+  ASSERT_TRUE(editor::write_syrup(state_));
+  const Bytes syrup_written = read_bytes(path_);
+  reopen();
+  ASSERT_TRUE(editor::write_syrup(state_));
+  EXPECT_EQ(read_bytes(path_), syrup_written);
+}
+
+TEST_F(RecordFile, SizeBytesThatLookLikeLineEndsAndEndOfFile) {
+  make(filler(6669));  // 0x1A0D
+  open();
+  ASSERT_TRUE(editor::write_sauce(state_));
+  const Bytes record = last_record(read_bytes(path_));
+  EXPECT_EQ(Bytes(record.begin() + 90, record.begin() + 94), (Bytes{0x0D, 0x1A, 0x00, 0x00}));
+  reopen();
+  EXPECT_EQ(state_.new_sauce, 0);
+  EXPECT_EQ(state_.fields.filesize, 6669);
+}
+
+TEST_F(RecordFile, LargeSizeFillsAllFourBytes) {
+  make(Bytes(0x123456, 'x'));
+  open();
+  ASSERT_TRUE(editor::write_sauce(state_));
+  const Bytes record = last_record(read_bytes(path_));
+  EXPECT_EQ(Bytes(record.begin() + 90, record.begin() + 94), (Bytes{0x56, 0x34, 0x12, 0x00}));
+  reopen();
+  EXPECT_EQ(state_.fields.filesize, 0x123456);
+}
+
+TEST_F(RecordFile, TextsKeepTheirBlanksAndEndAtAZeroByte) {
+  Bytes record = sauce_bytes("Ten chars!", "", "", "", 5, 1, 1);
+  record[42] = 'A';
+  record[43] = 0;  // author ends here although blanks follow
+  record[44] = 'B';
+  make(tagged(filler(5), record));
+  open();
+  EXPECT_STREQ(state_.fields.title, ("Ten chars!" + std::string(25, ' ')).c_str());
+  EXPECT_STREQ(state_.fields.author, "A");
+  EXPECT_STREQ(state_.fields.date, "        ");
+}
+
+TEST_F(RecordFile, IdsAreFoundWithoutRegardToCaseAndKeepTheirCase) {
+  struct IdCase {
+    const char* name;
+    Bytes record;
+    int new_sauce;
+    const char* id;
+    int filesize;  // a SYRUP record has none, so it stays 0
+  };
+  const IdCase cases[] = {
+      {"upper SAUCE", sauce_bytes("t", "a", "g", "d", 10, 1, 1), 0, "SAUCE", 10},
+      {"lower sauce", sauce_bytes("t", "a", "g", "d", 10, 1, 1, "sauce"), 0, "sauce", 10},
+      {"mixed SaUcE", sauce_bytes("t", "a", "g", "d", 10, 1, 1, "SaUcE"), 0, "SaUcE", 10},
+      {"upper SYRUP", syrup_bytes("t", "a", "g", 1), 0, "SYRUP", 0},
+      {"lower syrup", syrup_bytes("t", "a", "g", 1, "syrup"), 0, "syrup", 0},
+      {"near miss SAUCF", sauce_bytes("t", "a", "g", "d", 10, 1, 1, "SAUCF"), 1, "NONE", 139},
+      {"ID not at the record's start", sauce_bytes("t", "a", "g", "d", 10, 1, 1, " SAUC"), 1,
+       "NONE", 139},
+  };
+  for (const IdCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = tagged(filler(10), c.record);
+    make(file);
+    reopen();
+    EXPECT_EQ(state_.new_sauce, c.new_sauce);
+    EXPECT_STREQ(state_.fields.id, c.id);
+    EXPECT_EQ(state_.fields.filesize, c.filesize);
+  }
+}
+
+TEST_F(RecordFile, FileShorterThanARecordHasNone) {
+  Bytes content = filler(100);
+  std::memcpy(content.data(), "SAUCE00", 7);  // an ID at the start of a short file is no record
+  make(content);
+  open();
+  EXPECT_EQ(state_.new_sauce, 1);
+  EXPECT_EQ(state_.fields.filesize, 100);
+  ASSERT_TRUE(editor::write_sauce(state_));
+  const Bytes after = read_bytes(path_);
+  ASSERT_EQ(after.size(), 229u);
+  EXPECT_EQ(after[100], 0x1A);
+  EXPECT_EQ(size_field(last_record(after)), 100u);
+}
+
+TEST_F(RecordFile, EmptyFileGetsItsFirstRecord) {
+  make({});
+  open();
+  ASSERT_TRUE(editor::write_syrup(state_));
+  EXPECT_EQ(read_bytes(path_), tagged({}, syrup_bytes("Untitled", "GRINDLE [EC/Vexa]",
+                                                      "Ember Circ", 1)));
+}
+
+TEST_F(RecordFile, LastBytesWithoutAnIdStayAndTheRecordGoesBehindThem) {
+  const Bytes content = filler(400);
+  make(content);
+  open();
+  EXPECT_EQ(state_.new_sauce, 1);
+  ASSERT_TRUE(editor::write_sauce(state_));
+  const Bytes after = read_bytes(path_);
+  EXPECT_EQ(Bytes(after.begin(), after.begin() + 400), content);
+  EXPECT_EQ(after.size(), 529u);
+}
+
+TEST_F(RecordFile, SyrupFileWrittenBackAsSauce) {
+  const Bytes content = filler(900);
+  make(tagged(content, syrup_bytes("Syrup title", "Syrup author", "Syrup grp", 7)));
+  open();
+  EXPECT_EQ(state_.new_sauce, 0);
+  EXPECT_STREQ(state_.fields.id, "SYRUP");
+  EXPECT_STREQ(state_.fields.title, "Syrup title         ");
+  EXPECT_STREQ(state_.fields.group, "Syrup grp ");
+  EXPECT_STREQ(state_.fields.datatype, "7");
+  EXPECT_STREQ(state_.fields.version, "");
+  EXPECT_STREQ(state_.fields.date, "");
+  EXPECT_STREQ(state_.fields.filetype, "");
+  EXPECT_EQ(state_.fields.filesize, 0);
+  ASSERT_TRUE(editor::write_sauce(state_));
+  EXPECT_EQ(read_bytes(path_),
+            tagged(content, sauce_bytes("Syrup title         ", "Syrup author        ",
+                                        "Syrup grp ", "", 0, 7, 0)));
+}
+
+TEST_F(RecordFile, SyrupCutsTitleAndGroupAndTakesOnlyTheDataType) {
+  make(filler(50));
+  open();
+  set(state_.fields.title, "0123456789abcdefghijKLMNOPQRSTUVWXY");
+  set(state_.fields.group, "GROUP67890group67890");
+  set(state_.fields.datatype, "5");
+  set(state_.fields.filetype, "99");
+  ASSERT_TRUE(editor::write_syrup(state_));
+  const Bytes record = last_record(read_bytes(path_));
+  EXPECT_EQ(record, syrup_bytes("0123456789abcdefghij", "GRINDLE [EC/Vexa]", "GROUP67890", 5));
+  reopen();
+  EXPECT_STREQ(state_.fields.title, "0123456789abcdefghij");
+  EXPECT_STREQ(state_.fields.group, "GROUP67890");
+  EXPECT_STREQ(state_.fields.datatype, "5");
+}
+
+TEST_F(RecordFile, OtherToolsBytesAfterTheTypesAreReplaced) {
+  Bytes record = sauce_bytes("Title", "Author", "Group", "20010101", 64, 1, 1);
+  for (std::size_t i = 96; i < 128; ++i) record[i] = static_cast<unsigned char>(i);
+  const Bytes content = filler(64);
+  make(tagged(content, record));
+  open();
+  ASSERT_TRUE(editor::write_sauce(state_));
+  const Bytes after = read_bytes(path_);
+  Bytes expected = record;
+  std::memset(expected.data() + 96, 0, 11);
+  std::memset(expected.data() + 107, ' ', 21);
+  // Decoded texts carry their blanks, so the text slots come out as they went in.
+  EXPECT_EQ(last_record(after), expected);
+  EXPECT_EQ(after.size(), 64u + 129u);
+}
+
+TEST(TypeTexts, EncodeAsTheirLowEightBits) {
+  struct TypeCase {
+    const char* text;
+    unsigned char byte;
+  };
+  const TypeCase cases[] = {
+      {"1", 1},    {"200", 200}, {"255", 255}, {"256", 0},  {"300", 44}, {"-1", 255},
+      {" 7", 7},   {"\t9", 9},   {"+5", 5},    {"12x", 12}, {"abc", 0},  {"", 0},
+      {"-", 0},    {"-0", 0},    {"x12", 0},   {"007", 7},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    editor::RecordFields fields;
+    set(fields.datatype, c.text);
+    set(fields.filetype, c.text);
+    unsigned char record[128];
+    editor::build_sauce_record(fields, record);
+    EXPECT_EQ(record[94], c.byte);
+    EXPECT_EQ(record[95], c.byte);
+    editor::build_syrup_record(fields, record);
+    EXPECT_EQ(record[55], c.byte);
+  }
+}
+
+TEST(TypeTexts, DecodeAsPlainDecimal) {
+  const unsigned char bytes[] = {0, 7, 10, 99, 200, 255};
+  const char* texts[] = {"0", "7", "10", "99", "200", "255"};
+  for (std::size_t i = 0; i < sizeof bytes; ++i) {
+    SCOPED_TRACE(texts[i]);
+    unsigned char record[128] = {'S', 'A', 'U', 'C', 'E'};
+    record[94] = bytes[i];
+    record[95] = bytes[i];
+    editor::RecordFields fields;
+    editor::decode_sauce_record(record, fields);
+    EXPECT_STREQ(fields.datatype, texts[i]);
+    EXPECT_STREQ(fields.filetype, texts[i]);
+  }
+}
+
+TEST_F(RecordFile, FileChangedByAnotherProgramIsNotWritten) {
+  const Bytes content = filler(300);
+  make(content);
+  open();
+  Bytes grown = content;
+  grown.push_back('!');
+  write_bytes(path_, grown);  // someone else appended a byte after the run read the file
+  const editor::RecordFields before = state_.fields;
+  EXPECT_FALSE(editor::write_sauce(state_));
+  EXPECT_FALSE(editor::write_syrup(state_));
+  EXPECT_EQ(read_bytes(path_), grown);
+  EXPECT_STREQ(state_.fields.id, before.id);
+}
+
+TEST_F(RecordFile, LeadingBlanksOpenTheFileNamedAfterThem) {
+  make(filler(10));
+  const std::string joined =
+      editor::join_dos_path(editor::split_dos_path(("   " + path_).c_str()));
+  EXPECT_EQ(joined, path_);
+  EXPECT_TRUE(editor::open_record_file(state_, joined.c_str()));
+}
+
+}  // namespace
