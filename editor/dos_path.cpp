@@ -12,7 +12,7 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 template <std::size_t N>
 void put_cut(char (&part)[N], std::string_view text) {
   const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  std::memcpy(part, text.data(), n);
+  if (n > 0) std::memcpy(part, text.data(), n);  // an empty view may have no data at all
   part[n] = '\0';
 }
 

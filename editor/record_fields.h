@@ -67,7 +67,8 @@ void copy_slot_to_text(const unsigned char* slot, std::size_t length, char* text
 // slot keeps what it held (blanks, when the record was filled with them first).
 void copy_text_to_slot(const char* text, unsigned char* slot, std::size_t length);
 
-// True when the first five bytes equal `id` with letters compared without regard to case.
+// True when the first five bytes equal `id` (given in capitals), the record's letters compared
+// without regard to case.
 bool record_id_matches(const unsigned char* record, const char* id);
 
 }  // namespace editor
