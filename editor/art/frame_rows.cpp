@@ -1,0 +1,54 @@
+#include "editor/art/frame_rows.h"
+
+namespace editor::art {
+
+// The program's name in block letters between two shaded ornaments, under a caption set into
+// the top border.
+const TextRows kBannerRows{
+    1,
+    R"(
+▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ SAUCE & SYRUP record editor ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀
+     ░░▒▒▓▓██  ▄▄▄▄▄▄  ▄▄▄▄   ▄▄▄▄▄ ▄▄     ▄▄ ▄▄  ▄▄ ▄▄▄▄▄▄ ▄▄▄▄▄  ██▓▓▒▒░░
+   ░░▒▒▓▓████▓ ▀▀██▀▀ ██  ██ ██ ▄▄▄ ██     ██ ███▄██ ██▄▄▄  ██  ██ ▓████▓▓▒▒░░
+   ░░▒▒▓▓████▓   ██   ██▀▀██ ██  ██ ██     ██ ██ ▀██ ██     ██▀██  ▓████▓▓▒▒░░
+     ░░▒▒▓▓██    ▀▀   ▀▀  ▀▀  ▀▀▀▀  ▀▀▀▀▀▀ ▀▀ ▀▀  ▀▀ ▀▀▀▀▀▀ ▀▀  ▀▀ ██▓▓▒▒░░
+▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄
+
+)",
+    R"(
+dddddddddddddddddddddddddWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdddddddddddddddddddddddddd
+     dddd  gg  WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW gg  dddd
+   dddd  ggggG WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWGgggg  dddd
+   dddd  ggggG WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWGgggg  dddd
+     dddd  gg  WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW gg  dddd
+dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd
+
+)",
+    0x07};
+
+// Brackets dark grey, key names white, what the keys do light grey.
+const TextRows kLegendRows{
+    18,
+    R"(
+────────────────────────────────────────────────────────────────────────────────
+[UP/DN] Field  [F1] Write SAUCE  [F2] Write Syrup  [F3] Information   [ESC] Exit
+────────────────────────────────────────────────────────────────────────────────
+
+  Type on a field to edit it: Enter keeps the text, Esc brings back the old one.
+  Backspace takes off the last character. A record is written only by F1 or F2.
+
+
+)",
+    R"(
+dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd
+dWWWWWd        dWWd              dWWd              dWWd               dWWWd
+dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd
+
+
+
+
+
+)",
+    0x07};
+
+}  // namespace editor::art

@@ -1,0 +1,111 @@
+#include "editor/art/screen_text.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace editor::art {
+namespace {
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == text.size() ? end : end + 1);
+  }
+  return lines;
+}
+
+// Decodes the UTF-8 of one line; a malformed sequence yields U+FFFD, which no cell can show.
+std::vector<char32_t> decode_utf8(std::string_view line) {
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    auto byte = static_cast<unsigned char>(line[i]);
+    const int extra = byte < 0x80             ? 0
+                      : (byte & 0xE0) == 0xC0 ? 1
+                      : (byte & 0xF0) == 0xE0 ? 2
+                      : (byte & 0xF8) == 0xF0 ? 3
+                                              : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= line.size()) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    char32_t ch = extra == 0 ? byte : byte & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) ch = (ch << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    out.push_back(ch);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+[[noreturn]] void refuse(int row, const std::string& why) {
+  throw std::invalid_argument("screen row " + std::to_string(row) + ": " + why);
+}
+
+}  // namespace
+
+console::ScreenImage blank_image(std::uint8_t attribute) {
+  console::ScreenImage image;
+  for (std::size_t i = 0; i < image.size(); i += 2) {
+    image[i] = ' ';
+    image[i + 1] = attribute;
+  }
+  return image;
+}
+
+int colour_letter_attribute(char letter, std::uint8_t default_attribute) {
+  switch (letter) {
+    case ' ': return default_attribute;
+    case '.': return 0x07;
+    case 'd': return 0x08;
+    case 'W': return 0x0F;
+    case 'k': return 0x70;
+    case 'g': return 0x78;
+    case 'G': return 0x7F;
+    default: return -1;
+  }
+}
+
+void draw_rows(console::ScreenImage& image, const TextRows& rows) {
+  const std::vector<std::string_view> glyph_lines = split_lines(rows.glyphs);
+  const std::vector<std::string_view> colour_lines = split_lines(rows.colours);
+  if (glyph_lines.size() != colour_lines.size()) {
+    refuse(rows.first_row, std::to_string(glyph_lines.size()) + " glyph lines but " +
+                               std::to_string(colour_lines.size()) + " colour lines");
+  }
+  for (std::size_t i = 0; i < glyph_lines.size(); ++i) {
+    const int row = rows.first_row + static_cast<int>(i);
+    if (row < 1 || row > console::kRows) refuse(row, "below the screen");
+    const std::vector<char32_t> glyphs = decode_utf8(glyph_lines[i]);
+    const std::string_view colours = colour_lines[i];
+    if (glyphs.size() > console::kColumns) refuse(row, "more than 80 glyphs");
+    if (colours.size() > console::kColumns) refuse(row, "more than 80 colour letters");
+    for (int column = 0; column < console::kColumns; ++column) {
+      const auto at = static_cast<std::size_t>(column);
+      std::uint8_t ch = ' ';
+      if (at < glyphs.size()) {
+        // Control characters would be taken as their own byte; a picture shows glyphs only.
+        std::optional<std::uint8_t> byte = glyphs[at] < U' ' ? std::nullopt
+                                                              : platform::unicode_to_cp437(glyphs[at]);
+        if (!byte) refuse(row, "column " + std::to_string(column + 1) + " has no glyph");
+        ch = *byte;
+      }
+      const char letter = at < colours.size() ? colours[at] : ' ';
+      const int attr = colour_letter_attribute(letter, rows.default_attribute);
+      if (attr < 0) refuse(row, std::string("unknown colour letter '") + letter + "'");
+      const std::size_t cell = 2 * (static_cast<std::size_t>(row - 1) * console::kColumns + at);
+      image[cell] = ch;
+      image[cell + 1] = static_cast<std::uint8_t>(attr);
+    }
+  }
+}
+
+}  // namespace editor::art

@@ -1,0 +1,51 @@
+// The form: the record's nine values over the form image, a highlight on one of the six
+// editable fields, and the keys that move it, edit a field, write a record, show the
+// information page and leave.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/console/console.h"
+#include "editor/record_fields.h"
+
+namespace editor {
+
+// Extended keys the form acts on, by scan code.
+inline constexpr std::uint8_t kScanF1 = 59;
+inline constexpr std::uint8_t kScanF2 = 60;
+inline constexpr std::uint8_t kScanF3 = 61;
+inline constexpr std::uint8_t kScanUp = 72;
+inline constexpr std::uint8_t kScanDown = 80;
+
+// The six editable fields in selection order, 1 to kFieldCount.
+inline constexpr int kFieldCount = 6;
+inline constexpr int kEditForeground = 15;  // white
+inline constexpr int kEditBackground = 7;   // on light grey
+
+// The field's text, row on the form and largest length, for sel 1 (title) to 6 (filetype).
+char* field_text(RecordFields& fields, int sel);
+int field_row(int sel);
+int field_length(int sel);
+
+// What one key on the form does besides the redraw.
+enum class FormCommand { None, WriteSauce, WriteSyrup, ShowInfo, Edit, Leave };
+struct FormStep {
+  int sel;
+  FormCommand command;
+};
+// key is the first code read, ext the scan code of an extended key (key 0), else 0.
+FormStep form_step(int sel, std::uint8_t key, std::uint8_t ext);
+
+// Puts the form image and writes the values over it, field `sel` in white, the others in
+// light grey.
+void update_screen(console::ConsoleState& con, const RecordFields& fields, int sel);
+
+// Shows the information page until a key (both codes of an extended one) and puts the form
+// image back.
+void show_info(console::ConsoleState& con);
+
+// Runs the form until Esc. A write that fails rings the bell; the fields are then as they were,
+// so the form goes on showing the record as it stood.
+void edit_sauce(console::ConsoleState& con, RecordState& state);
+
+}  // namespace editor
