@@ -39,11 +39,10 @@ const ArtCase kArt[] = {
 class RealWorldArt : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::is_directory(REAL_WORLD_DIR)) {
-      GTEST_SKIP() << "no real-world art at " << REAL_WORLD_DIR;
-    }
+    ASSERT_TRUE(std::filesystem::is_directory(REAL_WORLD_DIR))
+        << "no real-world art at " << REAL_WORLD_DIR;
   }
-  // A scratch copy, so the shared originals never change.
+  // A scratch copy, so the originals in the repository never change.
   std::string copy_of(const char* file) {
     const std::string path = scratch_.file("art.ans");
     std::filesystem::copy_file(std::filesystem::path(REAL_WORLD_DIR) / file, path,
