@@ -1,0 +1,96 @@
+#include "tone/program_end.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "tone/texts.h"
+
+namespace tone {
+
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+// The pause before the key wait, so that a key still held from the break does not end it.
+constexpr std::chrono::milliseconds kKeyWaitPause{200};
+
+// The program's code segment and, per step, the place just after the call that performs it.
+constexpr std::uint16_t kCodeSegment = 0x0D3C;
+constexpr std::uint16_t kStartUpReturn = 0x0012;  // the tone engine's start-up
+constexpr std::uint16_t kPromptReturn = 0x00A7;   // the prompt that reads the answer
+constexpr std::uint16_t kPlayReturn = 0x00E3;     // the call that plays the tone
+
+std::string hex4(std::uint16_t v) {
+  char buf[5];
+  std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(v));
+  return buf;
+}
+
+void key_wait(ProgramState& s) {
+  std::string text(kLineBreak);
+  text += texts::message(texts::kHitAnyKeyCode);
+  send_raw(s.text, text);
+  std::this_thread::sleep_for(kKeyWaitPause);
+  if (s.keys) {
+    s.keys->flush();
+    platform::PcKey key;
+    for (;;) {
+      const platform::InputEvent e = s.keys->read_key(&key);
+      if (e == platform::InputEvent::Key || e == platform::InputEvent::End ||
+          e == platform::InputEvent::Signal) {
+        break;
+      }
+    }
+  }
+  send_raw(s.text, kLineBreak);
+}
+
+}  // namespace
+
+CodeLocation step_location(ProgramStep step) {
+  switch (step) {
+    case ProgramStep::StartUp: return {kCodeSegment, kStartUpReturn};
+    case ProgramStep::Prompt: return {kCodeSegment, kPromptReturn};
+    case ProgramStep::Play: return {kCodeSegment, kPlayReturn};
+  }
+  return {};
+}
+
+std::string error_report(int error_number, ProgramStep step) {
+  const auto code = static_cast<std::uint16_t>(texts::kErrorCodeBase + error_number);
+  const CodeLocation at = step_location(step);
+  std::string report(kLineBreak);
+  report += texts::message(code);
+  report += texts::message(texts::kInCode);
+  report += texts::message(texts::kModuleCode);
+  report += texts::kModuleName;
+  report += texts::message(texts::kAtAddressCode);
+  report += hex4(at.segment) + ":" + hex4(at.offset);
+  report += kLineBreak;
+  return report;
+}
+
+void report_error(ProgramState& s, int error_number) {
+  s.error_state = static_cast<std::uint16_t>(texts::kErrorCodeBase + error_number);
+  settle_cursor(s.text);
+  send_raw(s.text, error_report(error_number, s.step));
+}
+
+void report_break(ProgramState& s) {
+  // Keys typed ahead of the break go nowhere, not to the shell.
+  if (s.keys && !s.input_redirected) s.keys->flush();
+  s.error_state = texts::kBreakCode;
+  settle_cursor(s.text);
+  send_raw(s.text, texts::message(texts::kBreakCode));
+}
+
+int end_program(ProgramState& s) {
+  if (s.silence) s.silence();
+  if (s.error_state != 0 && !s.input_redirected && !s.output_redirected) key_wait(s);
+  if (s.answer_on_terminal) finish_screen(s.answer_terminal);
+  finish_screen(s.text);
+  if (s.terminal) s.terminal->restore();
+  return 0;
+}
+
+}  // namespace tone
