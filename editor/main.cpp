@@ -9,9 +9,14 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/art/screens.h"
+#include "editor/console/console.h"
+#include "editor/console/terminal_device.h"
 #include "editor/dos_path.h"
+#include "editor/form.h"
 #include "editor/record_fields.h"
 #include "editor/sauce_record.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -22,10 +27,24 @@ void report_not_found(const std::string& filename) {
   std::fflush(stdout);
 }
 
+// The picture left on the terminal: the shell's prompt goes on at row 24, below it, in the
+// terminal's ordinary colours and with its cursor shown.
+void show_closing_screen(console::ConsoleState& con) {
+  console::clrscr(con);
+  console::puttext(con, 1, 1, console::kColumns, console::kRows, editor::art::closing_screen().data());
+  console::gotoxy(con, 1, 24);
+  console::textcolor(con, 7);
+  console::textbackground(con, 0);
+  console::_setcursortype(con, console::kNormalCursor);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Cursor hidden here, on the terminal, once the console layer exists.
+  // The console is only a model until the form starts: nothing reaches the terminal before
+  // the file has been opened, so a failed open leaves the terminal untouched.
+  console::ConsoleState con;
+  console::_setcursortype(con, console::kNoCursor);
 
   // Only the first argument counts; a missing one is an empty path.
   const editor::DosPath parts = editor::split_dos_path(argc > 1 ? argv[1] : "");
@@ -34,17 +53,25 @@ int main(int argc, char** argv) {
   editor::RecordState state;
   if (!editor::open_record_file(state, filename.c_str())) {
     report_not_found(filename);
-    // Normal cursor shown again here (the terminal's, not standard output).
+    console::_setcursortype(con, console::kNormalCursor);
     return 1;
   }
   state.new_sauce = editor::read_sauce(state);
   if (state.new_sauce != 0) editor::put_default_fields(state.fields);
 
-  // The form runs here: edit_sauce(state) until the user presses Esc.
+  {
+    // Keys from standard input, a terminal or a pipe alike; the screen on the controlling
+    // terminal. The session puts the terminal back when it goes, whichever way the run ends.
+    platform::TerminalSession session;
+    console::TerminalDevice device(session);
+    con.device = &device;
+    editor::edit_sauce(con, state);
 
-  editor::close_record_file(state);
+    editor::close_record_file(state);
 
-  // Closing screen here: clear, closing_screen, cursor to column 1 of row 24, colours 7 on 0,
-  // normal cursor.
+    show_closing_screen(con);
+    console::flush(con);
+    con.device = nullptr;
+  }
   return 0;
 }

@@ -1,0 +1,82 @@
+// tagliner with its keys on a pipe: the same run as on a terminal, scripted, both with the
+// screen on a pseudo-terminal and with no terminal at all.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "tests/support/pty_terminal.h"
+
+namespace {
+
+// "Title" typed on the form goes on the end of the title, Enter ends the edit, F1 (as an xterm
+// sends it) writes a SAUCE record, Esc ends the run.
+const std::string kScript = "Title\r\x1bOP\x1b";
+
+std::string make_file(const testsupport::TempDir& dir, std::size_t size) {
+  const std::string path = dir.file("art.ans");
+  testsupport::write_file(path, std::string(size, 'x'));
+  return path;
+}
+
+void expect_tagged(const std::string& bytes, std::size_t size) {
+  ASSERT_EQ(bytes.size(), size + 129);
+  EXPECT_EQ(bytes[size], '\x1a');
+  const std::string record = bytes.substr(size + 1);
+  EXPECT_EQ(record.substr(0, 7), "SAUCE00");
+  const std::string title = record.substr(7, 35);
+  EXPECT_NE(title.find("Title"), std::string::npos) << title;
+}
+
+TEST(TaglinerPipe, TagsAFileWithNoTerminalAtAll) {
+  testsupport::TempDir dir;
+  const std::string path = make_file(dir, 500);
+  testsupport::RunResult r = testsupport::run_piped({TAGLINER_PATH, path}, kScript);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 0);
+  EXPECT_EQ(r.out, "") << "screen output never goes to standard output";
+  expect_tagged(testsupport::read_file(path), 500);
+}
+
+TEST(TaglinerPipe, KeysFromAPipeWithTheScreenOnTheTerminal) {
+  testsupport::TempDir dir;
+  const std::string path = make_file(dir, 500);
+  testsupport::PtyTerminal term({TAGLINER_PATH, path}, {.stdin_data = kScript});
+  auto status = term.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  term.pump(200, 50);
+  EXPECT_TRUE(term.contains("a SAUCE and SYRUP record tagger")) << term.screen_text();
+  EXPECT_EQ(term.cursor(), std::make_pair(0, 23));
+  expect_tagged(testsupport::read_file(path), 500);
+}
+
+TEST(TaglinerPipe, InputThatEndsCountsAsEscAsOftenAsNeeded) {
+  testsupport::TempDir dir;
+  // Ends inside an edit (Esc ends the edit and puts the title back, Esc leaves the form), then
+  // after a write.
+  const struct {
+    const char* name;
+    std::string keys;
+    bool written;
+  } cases[] = {
+      {"nothing at all", "", false},
+      {"in the middle of an edit", "abc", false},
+      {"on the information page", "\x1bOR", false},
+      {"after a write, in an edit", "\x1bOPxyz", true},
+  };
+  for (const auto& tc : cases) {
+    const std::string path = make_file(dir, 300);
+    testsupport::RunResult r = testsupport::run_piped({TAGLINER_PATH, path}, tc.keys);
+    ASSERT_FALSE(r.timed_out) << tc.name;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << tc.name;
+    const std::string bytes = testsupport::read_file(path);
+    EXPECT_EQ(bytes.size(), tc.written ? 300u + 129u : 300u) << tc.name;
+    if (tc.written) {
+      EXPECT_EQ(bytes.substr(301 + 7, 35).find("xyz"), std::string::npos) << tc.name;
+    }
+  }
+}
+
+}  // namespace
