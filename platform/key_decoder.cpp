@@ -185,8 +185,10 @@ Parse parse_one(std::string_view in, KeyDialect dialect, bool expect_report) {
     const Utf8Step step = decode_utf8(in);
     if (step.status == Utf8Step::Status::Incomplete) return need_more();
     if (step.status == Utf8Step::Status::Invalid) return consumed(1);
+    // A character beyond ASCII has no key of its own: on a PC it is typed with Alt and the
+    // keypad, which gives scan code 0 (also for the glyphs of the control range).
     const auto code = unicode_to_cp437(step.ch);
-    return consumed(step.length, code ? std::optional{key_for_char(*code)} : std::nullopt);
+    return consumed(step.length, code ? std::optional{PcKey{*code, 0}} : std::nullopt);
   }
   if (in.size() == 1) return need_more();
   const auto second = static_cast<unsigned char>(in[1]);

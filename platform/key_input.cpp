@@ -63,7 +63,7 @@ void KeyInput::take_bytes(const char* data, std::size_t size) {
     const auto code = step.status == Utf8Step::Status::Char ? unicode_to_cp437(step.ch)
                                                             : std::nullopt;
     if (code) {
-      byte_keys_.push_back(key_for_char(*code));
+      byte_keys_.push_back({*code, 0});  // typed with Alt and the keypad on a PC
       pos += step.length;
     } else {
       // Not UTF-8, or a character the code page lacks: the byte stands for itself.

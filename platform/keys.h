@@ -100,8 +100,8 @@ KeyDialect key_dialect_for_term(std::string_view term);
 //   Backspace arrives as 127 or 8 depending on the terminal and both become Backspace (8/14),
 //   and byte 0 (Ctrl+Space, Ctrl+@) is Ctrl+2 (0/3). Enter is CR (13/28), a lone LF is
 //   Ctrl+Enter (10/28), Ctrl+C is 3/46 (terminals cannot send Ctrl+Break).
-// - UTF-8 characters as their code page 437 code with scan 0 where the character has no key
-//   of its own (key_for_char). Characters without a code page 437 code, and bytes that are
+// - UTF-8 characters beyond ASCII as their code page 437 code with scan 0, as a PC gives a
+//   character typed with Alt and the keypad (a smiling face is 1/0, not Ctrl+A). Characters without a code page 437 code, and bytes that are
 //   not UTF-8, are dropped: they could only be a key with no character and no scan code,
 //   which a PC reports for Ctrl+Break alone.
 // - Esc followed by a character or by a key's sequence as that key with Alt (Alt+X = 0/45,
