@@ -1,0 +1,343 @@
+#include "tone/sound_output.h"
+
+#include <alsa/asoundlib.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <vector>
+
+namespace tone {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
+
+// alsa-lib prints its own lines on a failed open unless told otherwise; a machine without a
+// sound card is normal here, not an error.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+std::uint64_t clock_of_sample(std::uint64_t k, unsigned rate_hz) {
+  // Whole seconds apart so the product stays far from overflow however long a run lasts.
+  const std::uint64_t seconds = k / rate_hz;
+  const std::uint64_t rest = k % rate_hz;
+  return seconds * kPitClockHz + rest * kPitClockHz / rate_hz;
+}
+
+std::uint64_t clocks_in(std::chrono::nanoseconds span) {
+  if (span.count() <= 0) return 0;
+  const auto nanos = static_cast<std::uint64_t>(span.count());
+  return nanos / kNanosPerSecond * kPitClockHz + nanos % kNanosPerSecond * kPitClockHz / kNanosPerSecond;
+}
+
+std::int16_t sample_value(SpeakerLevel level) {
+  switch (level) {
+    case SpeakerLevel::high:
+      return kSpeakerAmplitude;
+    case SpeakerLevel::low:
+      return -kSpeakerAmplitude;
+    case SpeakerLevel::silent:
+      break;
+  }
+  return 0;
+}
+
+// ALSA's "default" playback device: S16_LE, mono, 48 kHz, a short buffer in short periods.
+class SoundOutput::Device {
+ public:
+  static std::unique_ptr<Device> open() {
+    snd_lib_error_set_handler(quiet_alsa);
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
+    std::unique_ptr<Device> device(new Device(pcm));
+    if (!device->configure()) return nullptr;
+    return device;
+  }
+
+  ~Device() { snd_pcm_close(pcm_); }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  unsigned rate_hz() const { return rate_hz_; }
+  std::size_t period_frames() const { return period_frames_; }
+
+  // Hands frames over, blocking while the buffer is full; starts a stopped device first.
+  bool write(const std::int16_t* samples, std::size_t frames) {
+    if (snd_pcm_state(pcm_) == SND_PCM_STATE_SETUP && snd_pcm_prepare(pcm_) < 0) return false;
+    while (frames > 0) {
+      snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, frames);
+      if (written < 0) {
+        // An underrun or a suspend: start again where we are.
+        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) return false;
+        continue;
+      }
+      samples += written;
+      frames -= static_cast<std::size_t>(written);
+    }
+    return true;
+  }
+
+  // What the device still has to play.
+  std::chrono::nanoseconds queued() {
+    snd_pcm_sframes_t frames = 0;
+    if (snd_pcm_delay(pcm_, &frames) < 0 || frames <= 0) return {};
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(frames) * 1'000'000'000 / rate_hz_);
+  }
+
+  void drop() { snd_pcm_drop(pcm_); }
+
+  void drain() {
+    if (snd_pcm_drain(pcm_) < 0) snd_pcm_drop(pcm_);
+  }
+
+ private:
+  explicit Device(snd_pcm_t* pcm) : pcm_(pcm) {}
+
+  bool configure() {
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    unsigned rate = kSampleRateHz;
+    snd_pcm_uframes_t period = kPeriodFrames;
+    snd_pcm_uframes_t buffer = kBufferFrames;
+    if (snd_pcm_hw_params_any(pcm_, hw) < 0 ||
+        snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
+        snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16_LE) < 0 ||
+        snd_pcm_hw_params_set_channels(pcm_, hw, 1) < 0 ||
+        snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate, nullptr) < 0 ||
+        snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr) < 0 ||
+        snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer) < 0 ||
+        snd_pcm_hw_params(pcm_, hw) < 0) {
+      return false;
+    }
+    snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
+    rate_hz_ = rate;
+    period_frames_ = period;
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    // Start playing with the first period: a play is heard as soon as it is written.
+    return snd_pcm_sw_params_current(pcm_, sw) >= 0 &&
+           snd_pcm_sw_params_set_start_threshold(pcm_, sw, period) >= 0 &&
+           snd_pcm_sw_params_set_avail_min(pcm_, sw, period) >= 0 && snd_pcm_sw_params(pcm_, sw) >= 0;
+  }
+
+  snd_pcm_t* pcm_;
+  unsigned rate_hz_ = kSampleRateHz;
+  std::size_t period_frames_ = kPeriodFrames;
+};
+
+SoundOutput::SoundOutput(PcHardware& hw, ToneEngine& engine)
+    : hw_(hw), engine_(engine), device_(Device::open()) {
+  has_device_ = device_ != nullptr;
+  if (device_) rate_hz_ = device_->rate_hz();
+  {
+    InterruptsOff off(hw_);
+    parked_clock_ = hw_.now;
+  }
+  parked_ = true;
+  parked_wall_ = Clock::now();
+  // Signals are for the program's thread: the clock's thread starts with all of them blocked.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  thread_ = std::thread([this] { run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+SoundOutput::~SoundOutput() { shutdown(); }
+
+void SoundOutput::shutdown() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  if (device_) {
+    device_->drop();
+    device_.reset();
+  }
+}
+
+SoundOutput::Request::Request(SoundOutput& output) : output_(output) {
+  std::lock_guard<std::mutex> lock(output_.mutex_);
+  ++output_.requests_;
+  if (output_.parked_) output_.catch_up();
+}
+
+SoundOutput::Request::~Request() {
+  {
+    std::lock_guard<std::mutex> lock(output_.mutex_);
+    --output_.requests_;
+  }
+  output_.changed_.notify_all();
+}
+
+void SoundOutput::for_tick() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++waiters_;
+  const std::uint64_t seen = interrupts_;
+  changed_.wait(lock, [&] { return interrupts_ != seen || stopping_ || !active(); });
+  --waiters_;
+}
+
+void SoundOutput::wait_silent() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++waiters_;
+  changed_.wait(lock, [&] { return stopping_ || (parked_ && !active()); });
+  --waiters_;
+}
+
+void SoundOutput::cut() {
+  cut_requested_ = true;
+  { std::lock_guard<std::mutex> lock(mutex_); }
+  changed_.notify_all();
+}
+
+std::chrono::steady_clock::time_point SoundOutput::woke_write_at() const {
+  return Clock::time_point(std::chrono::nanoseconds(woke_write_ns_.load()));
+}
+
+// The clock stood still while idle; a machine that kept running would be this far on.
+void SoundOutput::catch_up() {
+  const Clock::time_point now = Clock::now();
+  {
+    InterruptsOff off(hw_);
+    run_until(hw_, hw_.now + clocks_in(now - parked_wall_));
+    parked_clock_ = hw_.now;
+  }
+  parked_wall_ = now;
+}
+
+void SoundOutput::park() {
+  parked_ = true;
+  parked_wall_ = Clock::now();
+  InterruptsOff off(hw_);
+  parked_clock_ = hw_.now;
+}
+
+void SoundOutput::start_run() {
+  InterruptsOff off(hw_);
+  run_origin_clock_ = hw_.now;
+  run_samples_ = 0;
+  run_origin_wall_ = Clock::now();
+}
+
+void SoundOutput::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    if (!active()) {
+      if (draining_) {
+        // What the device holds plays out; a tone that starts meanwhile joins it.
+        const std::chrono::nanoseconds left = device_->queued();
+        changed_.wait_for(lock, left, [&] { return stopping_ || active() || cut_requested_; });
+        if (stopping_ || active()) continue;
+        draining_ = false;
+        lock.unlock();
+        if (cut_requested_.exchange(false)) {
+          device_->drop();
+        } else {
+          device_->drain();
+        }
+        lock.lock();
+        continue;
+      }
+      cut_requested_ = false;
+      if (!parked_) {
+        park();
+        changed_.notify_all();
+      }
+      changed_.wait(lock, [&] { return stopping_ || active(); });
+      continue;
+    }
+    const bool woke = parked_;
+    if (parked_) {
+      parked_ = false;
+      start_run();
+    }
+    lock.unlock();
+    if (device_) {
+      step_device(woke);
+    } else {
+      step_system_clock();
+    }
+    lock.lock();
+    draining_ = device_ != nullptr && !active();
+  }
+}
+
+void SoundOutput::step_device(bool woke) {
+  std::vector<std::int16_t> samples(device_->period_frames());
+  render(samples.data(), samples.size());
+  if (cut_requested_.exchange(false)) device_->drop();
+  if (!device_->write(samples.data(), samples.size())) {
+    fall_back_to_system_clock();
+    return;
+  }
+  if (woke) {
+    woke_write_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         Clock::now().time_since_epoch())
+                         .count();
+  }
+}
+
+// The device failed for good: go on in time without sound.
+void SoundOutput::fall_back_to_system_clock() {
+  device_.reset();
+  start_run();
+}
+
+void SoundOutput::step_system_clock() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_until(lock, Clock::now() + kSystemClockStep, [&] { return stopping_; });
+  }
+  cut_requested_ = false;  // nothing is queued ahead of the clock
+  advance_to(run_origin_clock_ + clocks_in(Clock::now() - run_origin_wall_));
+}
+
+void SoundOutput::advance_to(std::uint64_t clock) {
+  for (;;) {
+    bool interrupted = false;
+    {
+      InterruptsOff off(hw_);
+      interrupted = run_until_interrupt(hw_, clock);
+    }
+    if (!interrupted) return;
+    after_interrupt();
+  }
+}
+
+void SoundOutput::render(std::int16_t* samples, std::size_t frames) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::uint64_t start = run_origin_clock_ + clock_of_sample(run_samples_, rate_hz_);
+    SpeakerLevel level = SpeakerLevel::silent;
+    for (;;) {
+      bool interrupted = false;
+      {
+        InterruptsOff off(hw_);
+        interrupted = run_until_interrupt(hw_, start);
+        if (!interrupted) level = speaker_level(hw_);
+      }
+      if (!interrupted) break;
+      after_interrupt();
+    }
+    samples[i] = sample_value(level);
+    ++run_samples_;
+  }
+}
+
+void SoundOutput::after_interrupt() {
+  ++interrupts_;
+  if (waiters_ == 0 && requests_ == 0) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.notify_all();
+  if (requests_ > 0 && !tone_busy(engine_)) {
+    changed_.wait_for(lock, kRequestWaitLimit, [&] { return requests_ == 0 || stopping_; });
+  }
+}
+
+}  // namespace tone
