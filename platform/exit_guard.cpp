@@ -140,6 +140,7 @@ void ensure_wake_pipe() {
 void compose_bytes(std::string_view extra) {
   std::size_t length = 0;
   const auto put = [&length](std::string_view part) {
+    if (part.empty()) return;
     std::memcpy(g_record.bytes.data() + length, part.data(), part.size());
     length += part.size();
   };

@@ -81,21 +81,28 @@ class PtyChild {
   ::testing::AssertionResult wait_for(std::string_view text, std::size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + kChildTimeout;
     while (output_.find(text, from) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) {
-        if (output_.find(text, from) != std::string::npos) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-          return ::testing::AssertionFailure()
-                 << "no \"" << text << "\" in the output: \"" << printable(output_) << "\"";
+      const bool gone = exited_ || waitpid(pid_, &status_, WNOHANG) == pid_;
+      if (gone) {
+        exited_ = true;
+        while (read_some(0)) {
         }
       }
+      if (output_.find(text, from) != std::string::npos) break;
+      if (gone || std::chrono::steady_clock::now() > deadline) {
+        return ::testing::AssertionFailure()
+               << "no \"" << text << "\" in the output" << (gone ? " of the ended helper" : "")
+               << ": \"" << printable(output_) << "\"";
+      }
+      read_some(100);
     }
     return ::testing::AssertionSuccess();
   }
 
   // Waits for the helper to end, reading what it writes meanwhile; its wait status.
   int wait_exit() {
+    if (exited_) return status_;
     const auto deadline = std::chrono::steady_clock::now() + kChildTimeout;
-    int status = 0;
+    int& status = status_;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         ADD_FAILURE() << "helper did not end; output: \"" << printable(output_) << "\"";
@@ -137,6 +144,7 @@ class PtyChild {
   int slave_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
+  int status_ = 0;  // wait status once exited_
   termios original_{};
   std::string output_;
 };
