@@ -37,7 +37,14 @@ void TerminalDevice::present(const platform::CellScreen& frame, int bells) {
     if (shown_ != Shown::TooSmall) show_too_small();
   } else {
     if (shown_ != Shown::Frame) {
-      out = kClearTerminal;
+      if (!started_) {
+        // What the terminal showed before the run moves up into its history instead of
+        // being wiped: from the bottom row, one line feed per row.
+        const int rows = session_.size().rows;
+        out = "\x1b[" + std::to_string(rows) + ";1H" + std::string(static_cast<std::size_t>(rows), '\n');
+        started_ = true;
+      }
+      out += kClearTerminal;
       renderer_.invalidate();
       shown_ = Shown::Frame;
     }

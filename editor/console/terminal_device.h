@@ -29,6 +29,8 @@ class TerminalDevice : public ConsoleDevice {
   // and paints every cell.
   enum class Shown { Unknown, Frame, TooSmall };
   Shown shown_ = Shown::Unknown;
+  // The first frame of the run has been drawn.
+  bool started_ = false;
   // Input has ended or a signal asked to end: from now on every key is Esc.
   bool ending_ = false;
   // Keys typed while the terminal was too small, kept until the form can be seen.

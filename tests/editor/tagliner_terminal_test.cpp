@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -194,6 +196,22 @@ TEST_F(TaglinerTerminal, F1AppendsASauceRecordAndF2RewritesTheSamePlace) {
   EXPECT_EQ(file().size(), 6669u + 129u);
 }
 
+TEST_F(TaglinerTerminal, TheBundledSampleOpensOnItsRecordAndIsWrittenBackUnchanged) {
+  content_ = testsupport::read_file(SAMPLE_PATH);
+  testsupport::write_file(path_, content_);
+  // An old time stamp shows that the write below really happened.
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(path_, old_time);
+  start_on_form();
+  EXPECT_EQ(value(kIdRow, 6), "SAUCE ");
+  EXPECT_EQ(value(kTitleRow, 23), "Sample Art for TagLiner");
+  EXPECT_EQ(value(kSizeRow, 5), std::to_string(content_.size() - 129) + " ");
+  ASSERT_TRUE(press(kF1, [&] { return std::filesystem::last_write_time(path_) != old_time; }));
+  press_esc();
+  EXPECT_EQ(exit_status(), 0);
+  EXPECT_EQ(file(), content_);
+}
+
 TEST_F(TaglinerTerminal, F3ShowsTheInformationPageUntilAKeyThatDoesNothingElse) {
   make_file(100);
   start_on_form();
@@ -219,6 +237,9 @@ TEST_F(TaglinerTerminal, EscLeavesOnTheClosingScreenWithTheCursorOnRow24) {
   EXPECT_TRUE(term_->cursor_visible());
   for (int row : {0, 1, 2, 22, 23, 24}) EXPECT_EQ(term_->row_text(row), std::string(80, ' ')) << row;
   EXPECT_EQ(file(), content_);  // nothing written
+  // The normal screen all along, so the picture stays in the terminal's history.
+  EXPECT_EQ(term_->output().find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(term_->output().find("\x1b[?47h"), std::string::npos);
 }
 
 TEST_F(TaglinerTerminal, UnicodeTypedIsStoredAsItsCodePage437Byte) {
