@@ -143,6 +143,9 @@ std::string ScreenRenderer::present(const CellScreen& frame) {
     front_.assign(static_cast<std::size_t>(columns * rows), Cell{});
     front_columns_ = columns;
     front_rows_ = rows;
+    // A terminal that changed size may have moved the cursor on its own.
+    term_column_ = -1;
+    term_row_ = -1;
   }
   const auto& glyphs = glyph_table();
   std::string out;

@@ -47,7 +47,9 @@ class CellScreen {
 class ScreenRenderer {
  public:
   // The bytes that turn the terminal's picture into `frame` (drawn from the terminal's top
-  // left cell). The first call, and the first after invalidate(), paints every cell.
+  // left cell). The first call, the first after invalidate() and the first with a new frame
+  // size paint every cell; nothing ever makes the terminal scroll, not even the bottom right
+  // cell. Whatever else writes to the terminal must be followed by invalidate().
   std::string present(const CellScreen& frame);
   // The terminal's picture is unknown (cleared, resized, written by someone else).
   void invalidate();
