@@ -6,6 +6,10 @@
 // update, read the record it ends with (or put in the defaults), hand over to the form, close.
 // Standard output carries nothing but the failure message and the usage text; everything on
 // the screen goes to the terminal, never into a redirected standard output.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +31,18 @@ void report_not_found(const std::string& filename) {
   std::fflush(stdout);
 }
 
+// A standard descriptor that was closed when the program started would be handed out again by
+// the open of the file, and keys would then be read from the file itself. /dev/null takes
+// its place first, so a closed input reads as an input that has ended.
+void fill_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = ::open("/dev/null", O_RDWR);
+      if (opened >= 0 && opened != fd) ::close(opened);
+    }
+  }
+}
+
 // The picture left on the terminal: the shell's prompt goes on at row 24, below it, in the
 // terminal's ordinary colours and with its cursor shown.
 void show_closing_screen(console::ConsoleState& con) {
@@ -43,6 +59,7 @@ void show_closing_screen(console::ConsoleState& con) {
 int main(int argc, char** argv) {
   // The console is only a model until the form starts: nothing reaches the terminal before
   // the file has been opened, so a failed open leaves the terminal untouched.
+  fill_closed_standard_descriptors();
   console::ConsoleState con;
   console::_setcursortype(con, console::kNoCursor);
 

@@ -79,4 +79,16 @@ TEST(TaglinerPipe, InputThatEndsCountsAsEscAsOftenAsNeeded) {
   }
 }
 
+TEST(TaglinerPipe, AClosedStandardInputIsAnInputThatHasEnded) {
+  testsupport::TempDir dir;
+  // Were the file opened on the free descriptor 0, its bytes would be read as keys: F1.
+  const std::string path = dir.file("art.ans");
+  testsupport::write_file(path, "\x1bOPabc");
+  testsupport::RunResult r =
+      testsupport::run_piped({"/bin/sh", "-c", "exec \"$0\" \"$1\" <&-", TAGLINER_PATH, path}, "");
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.err;
+  EXPECT_EQ(testsupport::read_file(path), "\x1bOPabc");
+}
+
 }  // namespace

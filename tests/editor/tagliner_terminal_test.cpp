@@ -212,6 +212,17 @@ TEST_F(TaglinerTerminal, TheBundledSampleOpensOnItsRecordAndIsWrittenBackUnchang
   EXPECT_EQ(file(), content_);
 }
 
+TEST_F(TaglinerTerminal, AFailedWriteRingsTheBellAndLeavesTheRecordAsItWas) {
+  make_file(300);
+  start_on_form();
+  // Someone else makes the file longer: writing at the place found at start is refused.
+  testsupport::write_file(path_, content_ + "more");
+  ASSERT_TRUE(press(kF1, [&] { return term_->bell_count() == 1; })) << term_->screen_text();
+  term_->pump(200, 50);
+  EXPECT_EQ(value(kIdRow, 5), "NONE ");
+  EXPECT_EQ(file(), content_ + "more");
+}
+
 TEST_F(TaglinerTerminal, F3ShowsTheInformationPageUntilAKeyThatDoesNothingElse) {
   make_file(100);
   start_on_form();
