@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/terminal.h"
+#include "tone/key_legend.h"
+#include "tone/line_view.h"
 #include "tone/program_end.h"
 #include "tone/program_error.h"
 
@@ -25,20 +27,6 @@ constexpr PcKey kCtrl2{0, 3};
 // A redirected input's byte as a key of the table. The table tells a key without a character
 // by its zero character, and a zero byte is Ctrl+2's, not Ctrl+Break's.
 PcKey key_for_byte(std::uint8_t byte) { return byte == 0 ? kCtrl2 : PcKey{byte, 0}; }
-
-// The terminal's keys until the full key table takes them over: characters, Backspace, Enter
-// and Ctrl+C (Ctrl+Break); every other key is left alone.
-LineEffects terminal_key_step(LineState& line, PcKey key) {
-  switch (key_rule(key).action) {
-    case KeyAction::Accept:
-    case KeyAction::Backspace:
-    case KeyAction::Break:
-    case KeyAction::Put:
-      return apply_key(line, key);
-    default:
-      return {};
-  }
-}
 
 // ---- showing the answer ----
 
@@ -69,8 +57,8 @@ void show(ProgramState& s, Answer& a, const LineEffects& e) {
 
 // The line has ended (Enter, a break or the end of the input): a redirected standard output
 // gets the answer as it stands.
-void echo_to_stream(ProgramState& s, const Answer& a) {
-  if (s.text.kind == ConsoleKind::Stream) print_text(s.text, a.line.text());
+void echo_to_stream(ProgramState& s, const LineState& line) {
+  if (s.text.kind == ConsoleKind::Stream) print_text(s.text, line.text());
 }
 
 void hide_cursor(ProgramState& s) {
@@ -81,12 +69,12 @@ void hide_cursor(ProgramState& s) {
   if (Console* screen = s.answer_screen()) {
     draw_answer(*screen, a.view, a.line.text(), kUnchanged, a.line.length);
   }
-  echo_to_stream(s, a);
+  echo_to_stream(s, a.line);
   throw BreakRequest{};
 }
 
 [[noreturn]] void stop_at_end_of_input(ProgramState& s, Answer& a) {
-  echo_to_stream(s, a);
+  echo_to_stream(s, a.line);
   if (s.input_redirected) throw ProgramError(kErrInputPastEnd);
   throw StopRequest{0};  // the terminal has gone
 }
@@ -94,18 +82,86 @@ void hide_cursor(ProgramState& s) {
 // One key: true when the line is accepted.
 bool take_key(ProgramState& s, Answer& a, PcKey key) {
   LineEffects effects;
-  if (s.input_redirected) {
-    switch (classify_input_byte(key.ch, s.after_carriage_return)) {
-      case InputByte::Swallow: return false;
-      case InputByte::LineEnd: return true;
-      case InputByte::Key: effects = apply_key(a.line, key_for_byte(key.ch)); break;
-    }
-  } else {
-    effects = terminal_key_step(a.line, key);
+  switch (classify_input_byte(key.ch, s.after_carriage_return)) {
+    case InputByte::Swallow: return false;
+    case InputByte::LineEnd: return true;
+    case InputByte::Key: effects = apply_key(a.line, key_for_byte(key.ch)); break;
   }
   show(s, a, effects);
   if (effects.outcome == LineOutcome::Break) stop_at_break(s, a);
   return effects.outcome == LineOutcome::Accepted;
+}
+
+// ---- the terminal's keys: the whole key table ----
+
+// The answer typed at the terminal, and where it is shown (no screen: the answer is only
+// echoed to a redirected standard output when its line ends).
+struct TerminalAnswer {
+  LineState& line;
+  Console* screen;
+  LineView view;
+};
+
+void toggle_key_legend(ProgramState& s, Console* screen) {
+  s.key_legend_shown = !s.key_legend_shown;
+  if (screen) draw_key_legend(*screen, s.key_legend_shown);
+}
+
+// The screen first, then the beeps: a beep may wait for a sounding tone to end.
+void show_step_on_terminal(ProgramState& s, TerminalAnswer& a, const LineEffects& e) {
+  if (a.screen) show_step(a.view, *a.screen, a.line, e);
+  for (int i = 0; i < e.legend_toggles; ++i) toggle_key_legend(s, a.screen);
+  for (int i = 0; i < e.beeps; ++i) beep(s);
+}
+
+// The line has ended: the cursor goes after the answer, where a line end or "*Break*"
+// follows it, and is hidden again.
+void leave_answer(ProgramState& s, TerminalAnswer& a) {
+  if (a.screen) {
+    cursor_after_answer(a.view, *a.screen, a.line.length);
+    show_cursor_shape(a.view, *a.screen, platform::CursorShape::Hidden);
+  }
+  echo_to_stream(s, a.line);
+}
+
+// Keys typed at the terminal. Characters that arrive while further keys already wait (a paste,
+// fast typing during a redraw) are gathered and put in with one redraw.
+void edit_line_from_keys(ProgramState& s, LineState& line) {
+  TerminalAnswer a{line, s.answer_screen(), {}};
+  if (a.screen) {
+    // A prompt that filled its row to the last cell has the answer begin on the next row.
+    settle_cursor(*a.screen);
+    begin_view(a.view, *a.screen);
+    show_cursor_shape(a.view, *a.screen, shape_for_mode(line.insert_mode));
+  }
+  for (;;) {
+    PcKey key;
+    switch (s.keys->read_key(&key)) {
+      case InputEvent::Key: {
+        const LineEffects effects = feed_key(line, key, s.keys->key_waiting());
+        show_step_on_terminal(s, a, effects);
+        if (effects.outcome == LineOutcome::Editing) break;
+        leave_answer(s, a);
+        // The break report empties the type-ahead and writes "*Break*" at the cursor.
+        if (effects.outcome == LineOutcome::Break) throw BreakRequest{};
+        if (s.answer_on_terminal) new_line(s.answer_terminal);
+        return;
+      }
+      case InputEvent::End:  // the terminal has gone
+        leave_answer(s, a);
+        throw StopRequest{0};
+      case InputEvent::Signal:
+        throw StopRequest{platform::TerminalSession::pending_signal()};
+      case InputEvent::Resize:
+        if (a.screen && s.terminal) {
+          resize_screen(*a.screen, s.terminal->size());
+          if (s.key_legend_shown) draw_key_legend(*a.screen, true);
+        }
+        break;
+      case InputEvent::Timeout:
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -156,6 +212,10 @@ void draw_answer(Console& c, AnswerView& v, std::string_view text, std::size_t c
 
 void edit_line(ProgramState& s, LineState& line) {
   start_line(line);
+  if (!s.input_redirected) {
+    edit_line_from_keys(s, line);
+    return;
+  }
   Console* screen = s.answer_screen();
   // A prompt that filled its row to the last cell has the answer begin on the next row.
   if (screen) settle_cursor(*screen);
@@ -167,7 +227,7 @@ void edit_line(ProgramState& s, LineState& line) {
       case InputEvent::Key:
         if (take_key(s, a, key)) {
           hide_cursor(s);
-          echo_to_stream(s, a);
+          echo_to_stream(s, a.line);
           if (s.answer_on_terminal) new_line(s.answer_terminal);
           return;
         }

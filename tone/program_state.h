@@ -37,6 +37,10 @@ struct ProgramState {
   // CR LF in a redirected input is one line end, even across two answers.
   bool after_carriage_return = false;
 
+  // The function-key legend on the bottom row: Ctrl+T at the prompt shows and hides it, and it
+  // stays as it is from one prompt to the next.
+  bool key_legend_shown = false;
+
   std::int16_t tone = 0;         // the last answer
   std::uint16_t error_state = 0;  // 0, an error's code (0x1000 + number), or the break's code
   ProgramStep step = ProgramStep::StartUp;

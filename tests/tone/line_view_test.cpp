@@ -164,6 +164,19 @@ TEST(LineView, BytesSentForAKeyDoNotGrowWithTheLine) {
   EXPECT_EQ(bytes_for_one_more(20), bytes_for_one_more(200));
 }
 
+TEST(LineView, PastedCharactersAreDrawnSixteenAtATime) {
+  Screen s(80, 25, 1, "Tone? ");
+  const std::string pasted(200, '7');
+  for (std::size_t i = 0; i < pasted.size(); ++i) {
+    const PcKey key{static_cast<std::uint8_t>(pasted[i]), 0};
+    tone::show_step(s.view, s.console, s.line, tone::feed_key(s.line, key, i + 1 < pasted.size()));
+  }
+  EXPECT_EQ(s.view.redraws, (200u + 15) / 16);
+  EXPECT_EQ(s.vt.row(1), "Tone? " + pasted.substr(0, 74));
+  EXPECT_EQ(s.vt.row(3), pasted.substr(154));
+  EXPECT_EQ(s.vt.cursor(), (std::pair{47, 3}));
+}
+
 TEST(KeyLegend, OneFieldForEveryEightColumns) {
   std::string eighty;
   for (int k = 1; k <= 10; ++k) {

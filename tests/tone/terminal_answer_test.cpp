@@ -1,0 +1,104 @@
+// edit_line with keys from the terminal (here the bytes of a pipe through the terminal's key
+// decoder), its screen read through a terminal emulator: the beep waits for the tone, the key
+// legend keeps its state from prompt to prompt, keys typed ahead go to the next answer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/terminal.h"
+#include "tests/tone/vterm_view.h"
+#include "tone/line_editor.h"
+#include "tone/program_end.h"
+
+namespace tone {
+namespace {
+
+// A program state whose keys are typed into a pipe and whose screen is an emulated terminal.
+// `log` records the screen's bytes and each wait for silence, in order.
+struct TypedRun {
+  int fds[2] = {-1, -1};
+  std::optional<platform::KeyInput> keys;
+  ProgramState state;
+  testing::VtermView vt{80, 25};
+  std::string log;
+
+  explicit TypedRun(std::string_view typed) {
+    EXPECT_EQ(pipe(fds), 0);
+    type(typed);
+    keys.emplace(fds[0], platform::KeyInput::Decode::Terminal);
+    state.keys = &*keys;
+    state.text.sink = [this](std::string_view bytes) {
+      vt.feed(bytes);
+      log += bytes;
+    };
+    state.wait_silent = [this] { log += "<silent>"; };
+    start_screen(state.text, {80, 25}, std::pair{1, 1});
+  }
+  ~TypedRun() {
+    close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+  }
+  void type(std::string_view bytes) {
+    EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void hang_up() {
+    close(fds[1]);
+    fds[1] = -1;
+  }
+  std::string answer() {
+    LineState line;
+    edit_line(state, line);
+    return std::string(line.text());
+  }
+};
+
+TEST(TerminalAnswer, TheBeepWaitsForSilenceFirst) {
+  TypedRun run("1\x07\x1b[A\r");  // Ctrl+G and Up beep
+  EXPECT_EQ(run.answer(), "1");
+  const std::size_t first = run.log.find("<silent>\a");
+  ASSERT_NE(first, std::string::npos) << "each bell comes right after a wait for silence";
+  EXPECT_NE(run.log.find("<silent>\a", first + 1), std::string::npos);
+  EXPECT_EQ(run.log.find("\a"), first + 8) << "no bell before its wait";
+}
+
+TEST(TerminalAnswer, KeyLegendKeepsItsStateFromOneAnswerToTheNext) {
+  TypedRun run("\x14" "12\r34\r");
+  EXPECT_EQ(run.answer(), "12");
+  EXPECT_TRUE(run.state.key_legend_shown);
+  EXPECT_EQ(run.vt.row(25).substr(0, 9), "1       2");
+  new_line(run.state.text);
+  EXPECT_EQ(run.answer(), "34");
+  EXPECT_TRUE(run.state.key_legend_shown);
+  EXPECT_EQ(run.vt.row(25).substr(0, 9), "1       2");
+}
+
+TEST(TerminalAnswer, KeysTypedAheadAreReadByTheNextAnswerAndEachStartsInReplaceMode) {
+  TypedRun run("12\x1b[2~\r" "34\x1b[H" "5\r");  // Ins at the end of the first answer
+  EXPECT_EQ(run.answer(), "12");
+  EXPECT_EQ(run.answer(), "54");
+}
+
+TEST(TerminalAnswer, TheCursorIsHiddenAgainAfterTheAnswerAndStandsAfterIt) {
+  TypedRun run("4405\x1b[D\x1b[D\r");
+  EXPECT_EQ(run.answer(), "4405");
+  EXPECT_FALSE(run.vt.cursor_visible());
+  EXPECT_EQ(run.state.text.column, 5) << "after the answer, where the line end follows";
+}
+
+TEST(TerminalAnswer, BreakLeavesTheCursorAfterTheAnswer) {
+  TypedRun run("44\x1b[H\x03");
+  EXPECT_THROW(run.answer(), BreakRequest);
+  EXPECT_EQ(run.state.text.column, 3);
+  EXPECT_EQ(run.vt.row(1), "44");
+}
+
+TEST(TerminalAnswer, AClosedTerminalStopsTheProgram) {
+  TypedRun run("44");
+  run.hang_up();
+  EXPECT_THROW(run.answer(), StopRequest);
+}
+
+}  // namespace
+}  // namespace tone
