@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -38,12 +39,15 @@ void print_banner(ProgramState& s) {
   print_line(s.text, texts::kEmptyLine);
 }
 
-void prompt_loop(ProgramState& s, Speaker& speaker) {
+// `output_closed`: the reader of a redirected standard output has gone.
+void prompt_loop(ProgramState& s, Speaker& speaker, const bool& output_closed) {
   for (const std::string_view line : texts::kBanner) print_line(s.text, line);
   print_line(s.text, texts::kEmptyLine);
   for (;;) {
     s.step = ProgramStep::Prompt;
     ask_number(s, texts::kTonePrompt, kOneIntegerInput, s.tone);
+    // Nobody reads the answers' results any more: end as a program does on a broken pipe.
+    if (output_closed) throw StopRequest{SIGPIPE};
     if (s.tone == 0) return;
     if (s.tone <= kHighestRefused) {
       print_line(s.text, texts::kInvalidTone);
@@ -84,6 +88,7 @@ struct Terminal {
   std::optional<TerminalSession> session;
   std::optional<KeyInput> keys;
   int null_fd = -1;
+  bool output_closed = false;  // a write to the redirected standard output failed
   ~Terminal() {
     session.reset();
     if (null_fd >= 0) ::close(null_fd);
@@ -108,11 +113,15 @@ void open_terminal(ProgramState& s, Terminal& t) {
   s.terminal = &*t.session;
   s.keys = &*t.keys;
 
-  const auto to_stdout = [](std::string_view bytes) {
-    while (!bytes.empty()) {
+  // A closed pipe fails the write (EPIPE) instead of killing the program with the terminal
+  // still in raw mode; the prompt loop ends the run after the answer in hand.
+  ::signal(SIGPIPE, SIG_IGN);
+  const auto to_stdout = [&closed = t.output_closed](std::string_view bytes) {
+    while (!bytes.empty() && !closed) {
       const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n <= 0) return;  // a closed output: nothing more to say
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) closed = true;
+      else bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   };
   const auto to_terminal = [&session = *t.session](std::string_view bytes) {
@@ -171,7 +180,7 @@ int run(const std::string& tail) {
     if (tail == texts::kHelpTail) {
       for (const std::string_view line : texts::kHelp) print_line(s.text, line);
     } else {
-      prompt_loop(s, *speaker);
+      prompt_loop(s, *speaker, terminal.output_closed);
     }
   } catch (const ProgramError& e) {
     // A program that could not start did not do its work: that end is no success.

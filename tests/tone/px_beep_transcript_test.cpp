@@ -1,7 +1,9 @@
 // The real px-beep with its standard input and output redirected to pipes: exact bytes out,
 // exit status, for the help, the banner, a table of answers and every end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -150,6 +152,33 @@ TEST(PxBeepTranscript, EmptyInputEndsAtTheFirstPrompt) {
   const RunResult r = run({}, "");
   EXPECT_EQ(r.out, kOpening + kBanner + kPrompt + kEndOfInput);
   EXPECT_EQ(exit_status(r), 0);
+}
+
+TEST(PxBeepTranscript, AClosedOutputEndsTheRunAsABrokenPipe) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[0]);  // nobody reads the output
+  close(out[1]);
+  // More answers than the run should take; the input stays open, so only the closed output
+  // can end it.
+  const std::string answers = "440\n440\n";
+  ASSERT_EQ(write(in[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(in[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
 }
 
 TEST(PxBeepFile, EndsWithItsSauceRecord) {
