@@ -176,19 +176,25 @@ SoundOutput::Request::~Request() {
   output_.changed_.notify_all();
 }
 
-void SoundOutput::for_tick() {
+// The conditions are the engine's state, read again under the lock after each wake-up, so a
+// change made just before the wait began is not missed.
+void SoundOutput::until_not_busy() {
   std::unique_lock<std::mutex> lock(mutex_);
-  ++waiters_;
-  const std::uint64_t seen = interrupts_;
-  changed_.wait(lock, [&] { return interrupts_ != seen || stopping_ || !active(); });
-  --waiters_;
+  ++busy_waiters_;
+  changed_.wait(lock, [&] { return !tone_busy(engine_) || stopping_ || !active(); });
+  --busy_waiters_;
+}
+
+void SoundOutput::until_room() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++room_waiters_;
+  changed_.wait(lock, [&] { return ring_has_room() || stopping_ || !active(); });
+  --room_waiters_;
 }
 
 void SoundOutput::wait_silent() {
   std::unique_lock<std::mutex> lock(mutex_);
-  ++waiters_;
   changed_.wait(lock, [&] { return stopping_ || (parked_ && !active()); });
-  --waiters_;
 }
 
 void SoundOutput::cut() {
@@ -331,11 +337,15 @@ void SoundOutput::render(std::int16_t* samples, std::size_t frames) {
 }
 
 void SoundOutput::after_interrupt() {
-  ++interrupts_;
-  if (waiters_ == 0 && requests_ == 0) return;
+  // Waiters are woken only when what they wait for has come: a request waiting through a long
+  // tone is woken once, not at each of its 582 interrupts a second.
+  const bool busy = tone_busy(engine_);
+  const bool wake = (!busy && (busy_waiters_ > 0 || requests_ > 0)) ||
+                    (room_waiters_ > 0 && ring_has_room());
+  if (!wake) return;
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.notify_all();
-  if (requests_ > 0 && !tone_busy(engine_)) {
+  if (requests_ > 0 && !busy) {
     changed_.wait_for(lock, kRequestWaitLimit, [&] { return requests_ == 0 || stopping_; });
   }
 }

@@ -66,8 +66,9 @@ class SoundOutput final : public ToneWait {
     SoundOutput& output_;
   };
 
-  // ToneWait: returns after the next timer interrupt (or at once once the output stops).
-  void for_tick() override;
+  // ToneWait; both also return once the output stops or the engine is idle.
+  void until_not_busy() override;
+  void until_room() override;
   // The speaker was switched off by the program: what the device still holds goes too.
   void cut();
   // Blocks until the engine is idle and the device has played what it held.
@@ -87,6 +88,7 @@ class SoundOutput final : public ToneWait {
   void step_system_clock();
   void fall_back_to_system_clock();
   bool active() const { return engine_.timer_hooked != 0; }
+  bool ring_has_room() const { return engine_.bytes_in_use <= kRingFullAbove; }
   void start_run();
   void advance_to(std::uint64_t clock);
   void render(std::int16_t* samples, std::size_t frames);
@@ -108,8 +110,8 @@ class SoundOutput final : public ToneWait {
   std::chrono::steady_clock::time_point parked_wall_;
   std::uint64_t parked_clock_ = 0;
   std::atomic<int> requests_{0};
-  std::atomic<int> waiters_{0};
-  std::atomic<std::uint64_t> interrupts_{0};
+  std::atomic<int> busy_waiters_{0};  // in until_not_busy
+  std::atomic<int> room_waiters_{0};  // in until_room
   std::atomic<bool> cut_requested_{false};
   std::atomic<std::int64_t> woke_write_ns_{0};
 

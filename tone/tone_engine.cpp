@@ -187,13 +187,13 @@ void play_tone(ToneEngine& e, std::int16_t frequency, float duration, ToneWait& 
     case DurationOutcome::tone:
       break;
   }
-  while (tone_busy(e)) wait.for_tick();
+  while (tone_busy(e)) wait.until_not_busy();
   for (;;) {
     const AppendResult result = tone_append(e, kToneKind, frequency, length.n);
     if (result == AppendResult::done) break;
     if (result == AppendResult::bad_frequency) throw ProgramError(kErrIllegalFunctionCall);
     // A full ring empties only as the ticks take entries off it.
-    wait.for_tick();
+    wait.until_room();
   }
   tone_start(e);
 }

@@ -97,10 +97,14 @@ void tone_startup(ToneEngine& e, std::unique_ptr<std::uint8_t[]> block);
 // vector 0xF0 its earlier contents.
 void tone_end(ToneEngine& e);
 
-// How a waiting request lets time pass: returns after the next timer interrupt (or sooner).
+// How a waiting request lets time pass. Each returns once the answer it waits for may have
+// changed (returning early is harmless: the caller asks again); a tick handler changes it.
 class ToneWait {
  public:
-  virtual void for_tick() = 0;
+  // Until tone_busy may answer no.
+  virtual void until_not_busy() = 0;
+  // Until the ring may have room for an entry.
+  virtual void until_room() = 0;
 
  protected:
   ~ToneWait() = default;

@@ -200,25 +200,27 @@ TEST(SoundOutputSystemClock, ToneKeepsItsLengthWithoutADevice) {
   EXPECT_GE(took, std::chrono::microseconds(33 * 2048 * 1'000'000LL / 1193182));
 }
 
-TEST(SoundOutputSystemClock, SecondRequestIsInTheQueueBeforeTheFirstToneEnds) {
+TEST(SoundOutputSystemClock, WaitingRequestGoesInBeforeTheSoundingToneEnds) {
   NoDevice no_device;
   PcHardware hw;
   ToneEngine engine{hw};
   tone::tone_startup(engine, new_block());
   SoundOutput output(hw, engine);
   ASSERT_FALSE(output.has_device());
-  {
+  // Two tones go in at once (the first has not begun, so nothing is busy yet); the third request
+  // waits until the first tone has one period left, with one entry waiting.
+  for (const std::int16_t frequency : {440, 880}) {
     SoundOutput::Request request(output);
-    tone::play_tone(engine, 440, 1.0f, output);
+    tone::play_tone(engine, frequency, 1.0f, output);
   }
-  while (engine.remaining_periods == 0) output.for_tick();  // the first tone has begun
   {
     SoundOutput::Request request(output);
     tone::play_tone(engine, 1000, 1.0f, output);
     // The clock holds at the interrupt that let this request go on until the request is over.
     EXPECT_EQ(engine.timer_hooked, 1);
     EXPECT_EQ(engine.remaining_periods, 1);
-    EXPECT_EQ(engine.pending_tones, 1);
+    EXPECT_EQ(engine.pending_tones, 2);
+    EXPECT_EQ(hw.pit[2].count, 2711u);
   }
   output.wait_silent();
   EXPECT_EQ(engine.timer_hooked, 0);

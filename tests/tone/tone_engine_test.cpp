@@ -33,7 +33,9 @@ std::uint64_t next_interrupt(PcHardware& hw) {
 // A waiting request lets exactly one interrupt pass each time, and notes what it saw.
 struct StepWait final : tone::ToneWait {
   explicit StepWait(ToneEngine& engine) : e(engine) {}
-  void for_tick() override {
+  void until_not_busy() override { step(); }
+  void until_room() override { step(); }
+  void step() {
     seen_remaining.push_back(e.remaining_periods);
     next_interrupt(e.hw);
   }
@@ -43,7 +45,8 @@ struct StepWait final : tone::ToneWait {
 
 // A request that must not wait.
 struct NoWait final : tone::ToneWait {
-  void for_tick() override { ADD_FAILURE() << "the request waited"; }
+  void until_not_busy() override { ADD_FAILURE() << "the request waited for the tone"; }
+  void until_room() override { ADD_FAILURE() << "the request waited for room"; }
 };
 
 bool on_bios_handler(const PcHardware& hw, std::uint8_t vector) {

@@ -1,0 +1,121 @@
+// What a sounding tone costs and how soon a play reaches the sound device.
+//
+//   tone_engine_bench [PULSE_SOCKET]
+//
+// 1. CPU while a 1.03 s tone sounds on the system clock (no sound device): target under 2 % of
+//    one core.
+// 2. CPU per second of sound on a device that takes frames as fast as they come (ALSA "default"
+//    routed to a file and the null device): the cost of rendering, which a paced device spreads
+//    over real time.
+// 3. Play to the first period handed to the device, from idle, on that device.
+// 4. With a PulseAudio socket (e.g. unix:/tmp/rig/native), 1 and 3 on a device paced like a card.
+#include <alsa/asoundlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tone/sound_output.h"
+#include "tone/speaker.h"
+#include "tone/tone_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Points ALSA's "default" at the given definition, for this process from now on.
+void use_default_pcm(const fs::path& dir, const std::string& definition) {
+  const fs::path conf = dir / "asound.conf";
+  std::ofstream(conf) << "pcm.!default {\n" << definition << "}\n";
+  const std::string path = "/usr/share/alsa/alsa.conf:" + conf.string();
+  setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+  unsetenv("PULSE_SERVER");
+  snd_config_update_free_global();
+}
+
+void cpu_while_sounding(const char* what) {
+  tone::Speaker speaker;
+  const double cpu_before = cpu_seconds();
+  const Clock::time_point wall_before = Clock::now();
+  speaker.play(440, 18.2f);
+  speaker.wait_silent();
+  const double wall = std::chrono::duration<double>(Clock::now() - wall_before).count();
+  const double cpu = cpu_seconds() - cpu_before;
+  std::printf("%-44s %6.2f %% of one core (%.1f ms CPU over %.3f s)\n", what,
+              100.0 * cpu / wall, cpu * 1e3, wall);
+}
+
+void cpu_per_second_of_sound() {
+  tone::Speaker speaker;
+  const double cpu_before = cpu_seconds();
+  for (int i = 0; i < 5; ++i) speaker.play(440, 18.2f);
+  speaker.wait_silent();
+  const double cpu = cpu_seconds() - cpu_before;
+  const double sound = 5 * 600.0 * 2048 / tone::kPitClockHz;
+  std::printf("%-44s %6.2f ms CPU per second of sound\n", "rendering (unpaced device)",
+              1e3 * cpu / sound);
+}
+
+void play_to_device(const char* what, int plays) {
+  tone::PcHardware hw;
+  tone::ToneEngine engine{hw};
+  tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
+  tone::SoundOutput output(hw, engine);
+  if (!output.has_device()) {
+    std::printf("%-44s no device\n", what);
+    return;
+  }
+  std::vector<double> ms;
+  for (int i = 0; i < plays; ++i) {
+    const Clock::time_point asked = Clock::now();
+    {
+      tone::SoundOutput::Request request(output);
+      tone::play_tone(engine, 1000, 0.1f, output);  // 3 fast periods
+    }
+    output.wait_silent();
+    ms.push_back(std::chrono::duration<double, std::milli>(output.woke_write_at() - asked).count());
+  }
+  tone::tone_end(engine);
+  output.shutdown();
+  std::sort(ms.begin(), ms.end());
+  std::printf("%-44s median %.3f ms, worst %.3f ms over %d plays\n", what, ms[ms.size() / 2],
+              ms.back(), plays);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path dir = fs::temp_directory_path() / ("tone-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+
+  use_default_pcm(dir, "  type hw\n  card 31\n");
+  cpu_while_sounding("CPU while a tone sounds (system clock)");
+
+  use_default_pcm(dir, "  type file\n  slave.pcm \"null\"\n  file \"" + (dir / "capture.raw").string() +
+                           "\"\n  format \"raw\"\n  truncate true\n");
+  cpu_per_second_of_sound();
+  play_to_device("play to first frame handed (unpaced device)", 50);
+
+  if (argc > 1) {
+    use_default_pcm(dir, "  type pulse\n  server \"" + std::string(argv[1]) + "\"\n");
+    cpu_while_sounding("CPU while a tone sounds (PulseAudio)");
+    play_to_device("play to first frame handed (PulseAudio)", 20);
+  }
+  fs::remove_all(dir);
+  return 0;
+}
