@@ -2,8 +2,8 @@
 //
 //   tone_engine_bench [PULSE_SOCKET]
 //
-// 1. CPU while a 1.03 s tone sounds on the system clock (no sound device): target under 2 % of
-//    one core.
+// 1. CPU while a 1.03 s tone sounds on the system clock (no sound device), and while two sound
+//    with the second request waiting for the first: target under 2 % of one core.
 // 2. CPU per second of sound on a device that takes frames as fast as they come (ALSA "default"
 //    routed to a file and the null device): the cost of rendering, which a paced device spreads
 //    over real time.
@@ -48,15 +48,15 @@ void use_default_pcm(const fs::path& dir, const std::string& definition) {
   snd_config_update_free_global();
 }
 
-void cpu_while_sounding(const char* what) {
+void cpu_while_sounding(const char* what, int tones) {
   tone::Speaker speaker;
   const double cpu_before = cpu_seconds();
   const Clock::time_point wall_before = Clock::now();
-  speaker.play(440, 18.2f);
+  for (int i = 0; i < tones; ++i) speaker.play(static_cast<std::int16_t>(440 + 440 * i), 18.2f);
   speaker.wait_silent();
   const double wall = std::chrono::duration<double>(Clock::now() - wall_before).count();
   const double cpu = cpu_seconds() - cpu_before;
-  std::printf("%-44s %6.2f %% of one core (%.1f ms CPU over %.3f s)\n", what,
+  std::printf("%-50s %6.2f %% of one core (%.1f ms CPU over %.3f s)\n", what,
               100.0 * cpu / wall, cpu * 1e3, wall);
 }
 
@@ -67,7 +67,7 @@ void cpu_per_second_of_sound() {
   speaker.wait_silent();
   const double cpu = cpu_seconds() - cpu_before;
   const double sound = 5 * 600.0 * 2048 / tone::kPitClockHz;
-  std::printf("%-44s %6.2f ms CPU per second of sound\n", "rendering (unpaced device)",
+  std::printf("%-50s %6.2f ms CPU per second of sound\n", "rendering (unpaced device)",
               1e3 * cpu / sound);
 }
 
@@ -77,7 +77,7 @@ void play_to_device(const char* what, int plays) {
   tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
   tone::SoundOutput output(hw, engine);
   if (!output.has_device()) {
-    std::printf("%-44s no device\n", what);
+    std::printf("%-50s no device\n", what);
     return;
   }
   std::vector<double> ms;
@@ -93,7 +93,7 @@ void play_to_device(const char* what, int plays) {
   tone::tone_end(engine);
   output.shutdown();
   std::sort(ms.begin(), ms.end());
-  std::printf("%-44s median %.3f ms, worst %.3f ms over %d plays\n", what, ms[ms.size() / 2],
+  std::printf("%-50s median %.3f ms, worst %.3f ms over %d plays\n", what, ms[ms.size() / 2],
               ms.back(), plays);
 }
 
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
 
   use_default_pcm(dir, "  type hw\n  card 31\n");
-  cpu_while_sounding("CPU while a tone sounds (system clock)");
+  cpu_while_sounding("CPU while a tone sounds (system clock)", 1);
+  cpu_while_sounding("CPU, three tones, requests waiting (system clock)", 3);
 
   use_default_pcm(dir, "  type file\n  slave.pcm \"null\"\n  file \"" + (dir / "capture.raw").string() +
                            "\"\n  format \"raw\"\n  truncate true\n");
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
 
   if (argc > 1) {
     use_default_pcm(dir, "  type pulse\n  server \"" + std::string(argv[1]) + "\"\n");
-    cpu_while_sounding("CPU while a tone sounds (PulseAudio)");
+    cpu_while_sounding("CPU while a tone sounds (PulseAudio)", 1);
+    cpu_while_sounding("CPU, three tones, requests waiting (PulseAudio)", 3);
     play_to_device("play to first frame handed (PulseAudio)", 20);
   }
   fs::remove_all(dir);

@@ -184,6 +184,20 @@ void bios_timer_tick(PcHardware& hw, void*) {
   port_out(hw, kPortPicCommand, kPicNonSpecificEoi);
 }
 
+void set_time_of_day(PcHardware& hw, std::uint64_t clocks_since_midnight) {
+  const std::uint64_t ticks = clocks_since_midnight / kPitFullCount;
+  const auto into_period = static_cast<std::uint32_t>(clocks_since_midnight % kPitFullCount);
+  hw.bios_ticks = static_cast<std::uint32_t>(ticks % kBiosTicksPerDay);
+  PitChannel& ch0 = hw.pit[0];
+  start_count(ch0, kPitFullCount);  // a tick is the rising edge that starts the high half
+  if (into_period < ch0.half_left) {
+    ch0.half_left -= into_period;
+  } else {
+    ch0.out = false;
+    ch0.half_left = kPitFullCount - into_period;
+  }
+}
+
 bool run_until_interrupt(PcHardware& hw, std::uint64_t until) {
   for (;;) {
     if (irq0_deliverable(hw)) {

@@ -112,6 +112,10 @@ void software_interrupt(PcHardware& hw, std::uint8_t vector);
 // The BIOS's timer interrupt handler: counts the time of day and ends the interrupt.
 void bios_timer_tick(PcHardware& hw, void* context);
 
+// What the BIOS does at boot from the real-time clock: the tick count of the time of day, and
+// channel 0 (at its standard rate) as far into its period as the time lies past the last tick.
+void set_time_of_day(PcHardware& hw, std::uint64_t clocks_since_midnight);
+
 // Moves the machine on towards input clock `until`. Stops early, right after one timer interrupt
 // has been taken, and answers true then; answers false when it reached `until`. An interrupt due
 // at `until` itself is taken. The caller holds `interrupt_flag`.

@@ -1,5 +1,7 @@
 #include "tone/speaker.h"
 
+#include <chrono>
+#include <ctime>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -10,9 +12,29 @@
 
 namespace tone {
 
+namespace {
+
+// The time of day the system keeps, in timer input clocks: the machine boots with it, so the
+// timer's phase at the first play is as arbitrary as on a PC that has been running.
+std::uint64_t clocks_since_midnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds_now = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds_now, &local);
+  const std::chrono::seconds of_day(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  return clocks_in(of_day + (now - std::chrono::system_clock::from_time_t(seconds_now)));
+}
+
+PcHardware& booted(PcHardware& hw) {
+  set_time_of_day(hw, clocks_since_midnight());
+  return hw;
+}
+
+}  // namespace
+
 struct Speaker::Impl {
   PcHardware hw;
-  ToneEngine engine{hw};
+  ToneEngine engine{booted(hw)};
   std::optional<SoundOutput> output;
   bool ended = false;
 };

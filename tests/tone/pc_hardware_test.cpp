@@ -215,6 +215,25 @@ TEST(PcHardware, ClosingTheGateHoldsTheOutputAndOpeningRestartsTheCount) {
   EXPECT_EQ(runs[1], 50u);
 }
 
+TEST(PcHardware, TimeOfDaySetsTheTickCountAndTheTimersPhase) {
+  struct Case {
+    std::uint64_t clocks;
+    std::uint32_t ticks;
+    std::uint64_t next_interrupt_in;
+  };
+  for (const Case c : {Case{0, 0, 65536}, Case{3 * 65536 + 1000, 3, 64536},
+                       Case{3 * 65536 + 40000, 3, 25536}, Case{3 * 65536 + 65535, 3, 1}}) {
+    PcHardware hw;
+    tone::set_time_of_day(hw, c.clocks);
+    EXPECT_EQ(hw.bios_ticks, c.ticks) << c.clocks;
+    ASSERT_TRUE(tone::run_until_interrupt(hw, UINT64_MAX));
+    EXPECT_EQ(hw.now, c.next_interrupt_in) << c.clocks;
+    EXPECT_EQ(hw.bios_ticks, c.ticks + 1) << c.clocks;
+    ASSERT_TRUE(tone::run_until_interrupt(hw, UINT64_MAX));
+    EXPECT_EQ(hw.now, c.next_interrupt_in + 65536) << c.clocks;
+  }
+}
+
 TEST(PcHardware, TimeOfDayWrapsAtMidnight) {
   PcHardware hw;
   hw.bios_ticks = tone::kBiosTicksPerDay - 1;
