@@ -4,8 +4,6 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <vector>
-
 namespace tone {
 
 namespace {
@@ -165,7 +163,8 @@ void SoundOutput::shutdown() {
 SoundOutput::Request::Request(SoundOutput& output) : output_(output) {
   std::lock_guard<std::mutex> lock(output_.mutex_);
   ++output_.requests_;
-  if (output_.parked_) output_.catch_up();
+  // Only while idle: a tone started by an earlier request is the thread's to play, not to skip.
+  if (output_.parked_ && !output_.active()) output_.catch_up();
 }
 
 SoundOutput::Request::~Request() {
@@ -276,10 +275,10 @@ void SoundOutput::run() {
 }
 
 void SoundOutput::step_device(bool woke) {
-  std::vector<std::int16_t> samples(device_->period_frames());
-  render(samples.data(), samples.size());
+  period_.resize(device_->period_frames());
+  render(period_.data(), period_.size());
   if (cut_requested_.exchange(false)) device_->drop();
-  if (!device_->write(samples.data(), samples.size())) {
+  if (!device_->write(period_.data(), period_.size())) {
     fall_back_to_system_clock();
     return;
   }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tone/pc_hardware.h"
 #include "tone/tone_engine.h"
@@ -119,6 +120,7 @@ class SoundOutput final : public ToneWait {
   std::uint64_t run_origin_clock_ = 0;
   std::uint64_t run_samples_ = 0;
   std::chrono::steady_clock::time_point run_origin_wall_;
+  std::vector<std::int16_t> period_;  // the samples of one device period
 
   std::thread thread_;
 };
