@@ -12,12 +12,8 @@
 // not a terminal the answer is also written there, whole, when its line ends.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string_view>
-#include <utility>
 
-#include "tone/console_output.h"
 #include "tone/line_edit_keys.h"
 #include "tone/program_state.h"
 
@@ -35,23 +31,5 @@ enum class InputByte {
 };
 // Classifies one byte; `after_carriage_return` carries the CR of a CR LF to the next byte.
 InputByte classify_input_byte(std::uint8_t byte, bool& after_carriage_return);
-
-// Where the answer sits on a screen console: its first cell (the console's cursor when the
-// answer begins, which must stand at a cell), and how much of it is shown.
-struct AnswerView {
-  int start_column = 1;
-  int start_row = 1;
-  unsigned long scrolls_at_start = 0;  // the console's scroll count when the answer began
-  std::size_t shown = 0;               // cells the answer uses now
-};
-AnswerView begin_answer(const Console& console);
-// The console position of answer index `index` (column, row). An index whose cell would lie
-// below the window's last row is the place after the last cell of that row, from which the
-// next character wraps and scrolls the window.
-std::pair<int, int> answer_place(const Console& console, const AnswerView& view, std::size_t index);
-// Draws the answer from index `changed_from` on (kUnchanged: nothing changed), blanks the cells
-// it no longer uses and puts the cursor at index `cursor`.
-void draw_answer(Console& console, AnswerView& view, std::string_view text,
-                 std::size_t changed_from, std::size_t cursor);
 
 }  // namespace tone
