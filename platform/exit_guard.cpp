@@ -77,16 +77,7 @@ void on_signal(int sig) {
   if (g_pending_signal != 0) {
     // The program did not end after the first request: end it now, terminal first.
     restore_with(TCSANOW);
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(sig, &default_action, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, sig);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(sig);
-    _exit(128 + sig);  // not reached: the default action of each of these ends the process
+    die_by_signal(sig);
   }
   g_pending_signal = sig;
   wake();
@@ -203,6 +194,19 @@ void set_extra_bytes(std::string_view bytes) {
 }
 
 int pending_signal() { return g_pending_signal; }
+
+void die_by_signal(int sig) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(sig, &default_action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(sig);
+  _exit(128 + sig);  // not reached for the signals that end a program by default
+}
 
 bool take_resize() {
   if (!g_resize) return false;

@@ -27,6 +27,9 @@ inline constexpr std::size_t kMaxExtraBytes = 256;
 void set_extra_bytes(std::string_view bytes);
 
 int pending_signal();
+// Ends the process by `sig` with its default action (async-signal-safe), so a parent sees
+// how the run ended.
+[[noreturn]] void die_by_signal(int sig);
 bool take_resize();
 // Read end of the self-pipe (-1 before the first arm): readable after a signal.
 int wake_fd();

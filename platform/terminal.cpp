@@ -94,6 +94,8 @@ void TerminalSession::set_restore_extra(std::string_view bytes) {
 
 int TerminalSession::pending_signal() { return exit_guard::pending_signal(); }
 
+void TerminalSession::die_by_signal(int sig) { exit_guard::die_by_signal(sig); }
+
 bool TerminalSession::take_resize() { return exit_guard::take_resize(); }
 
 }  // namespace platform

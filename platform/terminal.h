@@ -64,6 +64,9 @@ class TerminalSession {
 
   // The signal that asked the program to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT), or 0.
   static int pending_signal();
+  // After the program has ended in its own way: ends the process by that signal's default
+  // action, so the parent sees how the run ended.
+  [[noreturn]] static void die_by_signal(int sig);
   // True once after each change of the terminal's size. KeyInput::read_key reports the same
   // change as InputEvent::Resize (taking it), so a program uses one or the other.
   static bool take_resize();

@@ -149,20 +149,6 @@ void start_consoles(ProgramState& s, Terminal& t) {
   }
 }
 
-// After the end sequence: a signal's default action, so the parent sees how the run ended.
-[[noreturn]] void die_of(int sig) {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(sig, &default_action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, sig);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(sig);
-  _exit(128 + sig);
-}
-
 int run(const std::string& tail) {
   ProgramState s;
   Terminal terminal;
@@ -192,7 +178,7 @@ int run(const std::string& tail) {
     stop_signal = stop.signal;
   }
   const int end_status = end_program(s);
-  if (stop_signal != 0) die_of(stop_signal);
+  if (stop_signal != 0) platform::TerminalSession::die_by_signal(stop_signal);
   return status != 0 ? status : end_status;
 }
 
