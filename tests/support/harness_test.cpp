@@ -10,8 +10,9 @@ namespace {
 TEST(PtyTerminal, ReadsPcColoursAndAnswersCursorQueries) {
   // Red (ANSI 31) is PC colour 4, bright blue (ANSI 94) is PC 9, blue background (44) is PC 1.
   PtyTerminal t({"/bin/sh", "-c",
-                 "printf '\\033[31;44mR\\033[94mB\\033[0m'; printf '\\033[6n'; "
-                 "stty -echo; read -r reply; printf '\\ngot:%s' \"${reply#?}\"; exit 3"},
+                 "stty raw -echo; printf '\\033[31;44mR\\033[94mB\\033[0m'; "
+                 "printf '\\033[6n'; r=$(dd bs=1 count=6 2>/dev/null); stty sane; "
+                 "printf '\\ngot:%s' \"${r#?}\"; exit 3"},
                 {.columns = 40, .rows = 10, .preamble = "$ prompt\r\n"});
   ASSERT_TRUE(t.wait_for_text("RB")) << t.screen_text();
   ScreenCell r = t.cell(0, 1);
@@ -20,9 +21,8 @@ TEST(PtyTerminal, ReadsPcColoursAndAnswersCursorQueries) {
   EXPECT_EQ(r.bg, 1);
   EXPECT_EQ(t.cell(1, 1).fg, 9);
   EXPECT_TRUE(t.cell(2, 1).fg_default);
-  // The emulator's answer to the position query is sent back as terminal input; line mode
-  // needs a line end after it before `read` returns.
-  t.send("\n");
+  // The emulator's answer to the position query comes back as terminal input: exactly the
+  // six bytes ESC [ 2 ; 3 R.
   auto status = t.wait_exit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(WEXITSTATUS(*status), 3);
