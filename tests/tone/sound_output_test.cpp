@@ -174,7 +174,8 @@ TEST(SoundOutputCapture, SpeakerPlaysOneToneOf600Periods) {
   {
     tone::Speaker speaker;
     speaker.play(440, 18.2f);
-    EXPECT_TRUE(speaker.sounding());
+    // The file rig does not pace playback, so the whole tone may already be rendered here:
+    // whether it still sounds right after play() is up to the scheduler.
     speaker.wait_silent();
     EXPECT_FALSE(speaker.sounding());
     speaker.end();
@@ -192,12 +193,14 @@ TEST(SoundOutputSystemClock, ToneKeepsItsLengthWithoutADevice) {
   NoDevice no_device;
   tone::Speaker speaker;
   const auto asked = std::chrono::steady_clock::now();
-  speaker.play(1000, 1.0f);  // n = 22: 33 fast periods, 56.6 ms
+  // n = 88: 132 fast periods, 226.6 ms; long enough that a busy machine's scheduling cannot
+  // end it before the check right after play().
+  speaker.play(1000, 4.0f);
   EXPECT_TRUE(speaker.sounding());
   speaker.wait_silent();
   const auto took = std::chrono::steady_clock::now() - asked;
   EXPECT_FALSE(speaker.sounding());
-  EXPECT_GE(took, std::chrono::microseconds(33 * 2048 * 1'000'000LL / 1193182));
+  EXPECT_GE(took, std::chrono::microseconds(132 * 2048 * 1'000'000LL / 1193182));
 }
 
 TEST(SoundOutputSystemClock, WaitingRequestGoesInBeforeTheSoundingToneEnds) {
