@@ -102,6 +102,25 @@ TEST(FormScreen, BannerKeepsItsExtentsAndColours) {
     }
   }
   EXPECT_GT(letters, 100);
+
+  // The two ornaments are mirror images: read from the screen's edge inwards, the cells that
+  // show something (a glyph or a grey background) match in character and colour.
+  for (int row = 2; row <= 5; ++row) {
+    std::string left, right;
+    for (int column = 1; column <= 15; ++column) {
+      if (image_char(form, column, row) != ' ' || image_attr(form, column, row) >= 0x10) {
+        left += static_cast<char>(image_char(form, column, row));
+        left += static_cast<char>(image_attr(form, column, row));
+      }
+    }
+    for (int column = 80; column >= 67; --column) {
+      if (image_char(form, column, row) != ' ' || image_attr(form, column, row) >= 0x10) {
+        right += static_cast<char>(image_char(form, column, row));
+        right += static_cast<char>(image_attr(form, column, row));
+      }
+    }
+    EXPECT_EQ(left, right) << "ornaments of row " << row;
+  }
 }
 
 TEST(InfoScreen, SharesTheFormsFrameAndExplainsBothRecords) {
