@@ -1,14 +1,16 @@
 // The renderer's output fed to a real terminal emulator: what the emulator shows must be the
 // frame, cell for cell, after a full paint and after every partial update.
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "platform/ansi.h"
 #include "platform/cell_screen.h"
 #include "platform/cp437.h"
-#include "tests/platform/vterm_screen.h"
+#include "tests/support/emulated_screen.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ using platform::Cell;
 using platform::CellScreen;
 using platform::CursorShape;
 using platform::ScreenRenderer;
-using platform_test::VtermScreen;
+using testsupport::EmulatedScreen;
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
@@ -27,12 +29,12 @@ constexpr std::array<int, 16> kAnsiIndexForPc = {0, 4, 2, 6, 1, 5, 3, 7,
                                                  8, 12, 10, 14, 9, 13, 11, 15};
 
 // Every cell of the emulator against the frame; the first few differences are reported.
-void expect_shows(const VtermScreen& term, const CellScreen& frame, const std::string& when) {
+void expect_shows(const EmulatedScreen& term, const CellScreen& frame, const std::string& when) {
   int reported = 0;
   for (int row = 0; row < frame.rows() && reported < 5; ++row) {
     for (int column = 0; column < frame.columns() && reported < 5; ++column) {
       const Cell want = frame.at(column, row);
-      const auto shown = term.cell(column, row);
+      const auto shown = term.ansi_cell(column, row);
       const int fg = kAnsiIndexForPc[want.attr & 0x0F];
       const int bg = kAnsiIndexForPc[(want.attr >> 4) & 0x07];
       if (shown.ch != platform::cp437_to_unicode(want.ch) || shown.fg != fg || shown.bg != bg) {
@@ -60,20 +62,20 @@ CellScreen busy_frame() {
 }
 
 TEST(Renderer, FullPaintShowsEveryGlyphAndColour) {
-  VtermScreen term(kColumns, kRows);
+  EmulatedScreen term(kColumns, kRows);
   ScreenRenderer renderer;
   const CellScreen frame = busy_frame();
-  term.write(renderer.present(frame));
+  term.feed(renderer.present(frame));
   expect_shows(term, frame, "full paint");
   EXPECT_EQ(term.lines_scrolled_off(), 0);
 }
 
 TEST(Renderer, PartialUpdatesKeepTheScreenEqualToTheFrame) {
-  VtermScreen term(kColumns, kRows);
+  EmulatedScreen term(kColumns, kRows);
   ScreenRenderer renderer;
   CellScreen frame = busy_frame();
   const std::string full = renderer.present(frame);
-  term.write(full);
+  term.feed(full);
   // Rounds of scattered changes: single cells, runs, gaps of one or two unchanged cells,
   // colour-only changes, whole rows, the last column and the bottom right cell.
   for (int round = 0; round < 12; ++round) {
@@ -90,7 +92,7 @@ TEST(Renderer, PartialUpdatesKeepTheScreenEqualToTheFrame) {
     frame.at(kColumns - 1, kRows - 1).attr = static_cast<std::uint8_t>(round * 9 % 128);
     const std::string update = renderer.present(frame);
     EXPECT_LT(update.size(), full.size()) << "round " << round;
-    term.write(update);
+    term.feed(update);
     expect_shows(term, frame, "round " + std::to_string(round));
   }
   EXPECT_EQ(term.lines_scrolled_off(), 0);
@@ -98,20 +100,20 @@ TEST(Renderer, PartialUpdatesKeepTheScreenEqualToTheFrame) {
 }
 
 TEST(Renderer, BottomRightCellNeverScrolls) {
-  VtermScreen term(kColumns, kRows);
+  EmulatedScreen term(kColumns, kRows);
   ScreenRenderer renderer;
   CellScreen frame(kColumns, kRows);
   frame.fill({'.', 0x07});
   frame.at(0, 0) = {'T', 0x1F};
-  term.write(renderer.present(frame));
+  term.feed(renderer.present(frame));
   // The bottom right cell alone, then again followed by a cell elsewhere: the pending wrap
   // after the last cell must not carry the next glyph onto a new line.
   frame.at(kColumns - 1, kRows - 1) = {'Z', 0x4E};
-  term.write(renderer.present(frame));
+  term.feed(renderer.present(frame));
   frame.at(kColumns - 1, kRows - 1) = {'Y', 0x07};
   frame.at(5, 3) = {'Q', 0x07};
   frame.at(0, kRows - 1) = {'W', 0x07};
-  term.write(renderer.present(frame));
+  term.feed(renderer.present(frame));
   EXPECT_EQ(term.lines_scrolled_off(), 0);
   expect_shows(term, frame, "after writing the bottom right cell");
 }
@@ -142,22 +144,22 @@ TEST(Renderer, OneCharacterChangeCostsFewBytes) {
       frame.at(c.column, c.row) = c.cell;
       const std::string update = renderer.present(frame);
       EXPECT_LT(update.size(), 32u) << c.name << (shape == CursorShape::Hidden ? "" : ", cursor shown");
-      VtermScreen term(kColumns, kRows);
+      EmulatedScreen term(kColumns, kRows);
       ScreenRenderer fresh;
       CellScreen before(kColumns, kRows);
       before.fill({' ', 0x07});
       before.cursor_shape = shape;
       before.cursor_column = 3;
       before.cursor_row = 20;
-      term.write(fresh.present(before));
-      term.write(fresh.present(frame));
+      term.feed(fresh.present(before));
+      term.feed(fresh.present(frame));
       expect_shows(term, frame, c.name);
     }
   }
 }
 
 TEST(Renderer, CursorPositionAndShape) {
-  VtermScreen term(kColumns, kRows);
+  EmulatedScreen term(kColumns, kRows);
   ScreenRenderer renderer;
   CellScreen frame(kColumns, kRows);
   frame.fill({' ', 0x07});
@@ -165,31 +167,28 @@ TEST(Renderer, CursorPositionAndShape) {
   frame.cursor_shape = CursorShape::Underline;
   frame.cursor_column = 14;
   frame.cursor_row = 11;
-  term.write(renderer.present(frame));
+  term.feed(renderer.present(frame));
   EXPECT_TRUE(term.cursor_visible());
   EXPECT_EQ(term.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
-  EXPECT_EQ(term.cursor().col, 14);
-  EXPECT_EQ(term.cursor().row, 11);
+  EXPECT_EQ(term.cursor(), (std::pair{14, 11}));
 
   frame.cursor_shape = CursorShape::HalfBlock;
   frame.at(20, 11).ch = 'k';  // the cursor must come back after drawing elsewhere
-  term.write(renderer.present(frame));
+  term.feed(renderer.present(frame));
   EXPECT_TRUE(term.cursor_visible());
   EXPECT_EQ(term.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_EQ(term.cursor().col, 14);
-  EXPECT_EQ(term.cursor().row, 11);
+  EXPECT_EQ(term.cursor(), (std::pair{14, 11}));
 
   frame.cursor_shape = CursorShape::Hidden;
-  term.write(renderer.present(frame));
+  term.feed(renderer.present(frame));
   EXPECT_FALSE(term.cursor_visible());
 
   frame.cursor_shape = CursorShape::Underline;
   frame.cursor_column = 79;
   frame.cursor_row = 24;
-  term.write(renderer.present(frame));
+  term.feed(renderer.present(frame));
   EXPECT_TRUE(term.cursor_visible());
-  EXPECT_EQ(term.cursor().col, 79);
-  EXPECT_EQ(term.cursor().row, 24);
+  EXPECT_EQ(term.cursor(), (std::pair{79, 24}));
 }
 
 TEST(Renderer, InvalidateAndNewSizePaintEverythingAgain) {
@@ -198,15 +197,15 @@ TEST(Renderer, InvalidateAndNewSizePaintEverythingAgain) {
   const std::string first = renderer.present(frame);
   renderer.invalidate();
   // The terminal was cleared behind the renderer's back: a repaint must restore it all.
-  VtermScreen term(kColumns, kRows);
-  term.write("garbage\x1b[2J");
-  term.write(renderer.present(frame));
+  EmulatedScreen term(kColumns, kRows);
+  term.feed("garbage\x1b[2J");
+  term.feed(renderer.present(frame));
   expect_shows(term, frame, "after invalidate");
 
   CellScreen smaller(40, 10);
   smaller.fill({'s', 0x02});
-  VtermScreen small_term(40, 10);
-  small_term.write(renderer.present(smaller));
+  EmulatedScreen small_term(40, 10);
+  small_term.feed(renderer.present(smaller));
   expect_shows(small_term, smaller, "after a change of size");
 }
 
@@ -234,7 +233,7 @@ TEST(Renderer, SgrForAttributeUsesPcColourOrderAndBrightNotBold) {
 // The helpers a console on the normal screen uses: a scroll region that spares the bottom row.
 TEST(AnsiHelpers, ScrollRegionSparesTheBottomRow) {
   namespace ansi = platform::ansi;
-  VtermScreen term(kColumns, kRows);
+  EmulatedScreen term(kColumns, kRows);
   std::string bytes;
   for (int row = 1; row <= kRows; ++row) {
     bytes += ansi::move_cursor(1, row);
@@ -244,33 +243,29 @@ TEST(AnsiHelpers, ScrollRegionSparesTheBottomRow) {
   bytes += ansi::move_cursor(1, kRows - 1);
   bytes += "\n";  // line feed at the region's bottom scrolls the region only
   bytes += ansi::scroll_up(2);
-  term.write(bytes);
-  EXPECT_EQ(term.cell(0, kRows - 1).ch, U'r');
-  EXPECT_EQ(term.cell(3, kRows - 1).ch, U'2');  // "row25" still on the bottom row
-  EXPECT_EQ(term.cell(3, 0).ch, U'4');          // row 1 now shows "row4"
-  EXPECT_EQ(term.cell(0, kRows - 2).ch, 0u);    // blank rows came in at the region's bottom
+  term.feed(bytes);
+  EXPECT_EQ(term.ansi_cell(0, kRows - 1).ch, U'r');
+  EXPECT_EQ(term.ansi_cell(3, kRows - 1).ch, U'2');  // "row25" still on the bottom row
+  EXPECT_EQ(term.ansi_cell(3, 0).ch, U'4');          // row 1 now shows "row4"
+  EXPECT_EQ(term.ansi_cell(0, kRows - 2).ch, 0u);    // blank rows came in at the region's bottom
 
-  term.write(ansi::move_cursor(7, 9));
-  term.write(ansi::kResetScrollRegionKeepCursor);
-  EXPECT_EQ(term.cursor().col, 6);
-  EXPECT_EQ(term.cursor().row, 8);
-  term.write(ansi::move_cursor(1, kRows));
-  term.write("\n");  // the whole screen scrolls again
-  EXPECT_EQ(term.cell(3, kRows - 2).ch, U'2') << "row25 moved up with the rest";
+  term.feed(ansi::move_cursor(7, 9));
+  term.feed(ansi::kResetScrollRegionKeepCursor);
+  EXPECT_EQ(term.cursor(), (std::pair{6, 8}));
+  term.feed(ansi::move_cursor(1, kRows));
+  term.feed("\n");  // the whole screen scrolls again
+  EXPECT_EQ(term.ansi_cell(3, kRows - 2).ch, U'2') << "row25 moved up with the rest";
 }
 
 TEST(AnsiHelpers, RelativeMovesStopAtTheEdge) {
   namespace ansi = platform::ansi;
-  VtermScreen term(kColumns, kRows);
-  term.write(ansi::move_cursor(10, 5) + ansi::cursor_forward(3) + ansi::cursor_down(2));
-  EXPECT_EQ(term.cursor().col, 12);
-  EXPECT_EQ(term.cursor().row, 6);
-  term.write(ansi::cursor_back(100) + ansi::cursor_up(100));
-  EXPECT_EQ(term.cursor().col, 0);
-  EXPECT_EQ(term.cursor().row, 0);
-  term.write(ansi::cursor_to_column(80) + ansi::cursor_down(100));
-  EXPECT_EQ(term.cursor().col, 79);
-  EXPECT_EQ(term.cursor().row, 24);
+  EmulatedScreen term(kColumns, kRows);
+  term.feed(ansi::move_cursor(10, 5) + ansi::cursor_forward(3) + ansi::cursor_down(2));
+  EXPECT_EQ(term.cursor(), (std::pair{12, 6}));
+  term.feed(ansi::cursor_back(100) + ansi::cursor_up(100));
+  EXPECT_EQ(term.cursor(), (std::pair{0, 0}));
+  term.feed(ansi::cursor_to_column(80) + ansi::cursor_down(100));
+  EXPECT_EQ(term.cursor(), (std::pair{79, 24}));
   EXPECT_EQ(term.lines_scrolled_off(), 0);
 }
 

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -27,32 +26,6 @@ int ms_left(Clock::time_point deadline) {
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to the PC's
-// (black, blue, green, cyan, red, magenta, brown, light grey).
-int ansi_to_pc(int index) {
-  static const int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  if (index < 0 || index > 15) return -1;
-  return kMap[index & 7] + (index & 8);
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -69,49 +42,15 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-int screen_settermprop(VTermProp prop, VTermValue* val, void* user) {
-  return PtyTerminal::on_settermprop_thunk(prop, val, user);
-}
-
 }  // namespace
 
-int PtyTerminal::on_settermprop_thunk(int prop, void* val, void* user) {
-  auto* self = static_cast<PtyTerminal*>(user);
-  auto* v = static_cast<VTermValue*>(val);
-  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = v->boolean != 0;
-  if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = v->number;
-  return 1;
-}
-
-namespace {
-int screen_bell(void* user) {
-  PtyTerminal::count_bell(user);
-  return 1;
-}
-void vterm_reply(const char* s, size_t len, void* user) {
-  PtyTerminal::reply_thunk(s, len, user);
-}
-}  // namespace
-
-void PtyTerminal::count_bell(void* user) { ++static_cast<PtyTerminal*>(user)->bells_; }
-
-void PtyTerminal::reply_thunk(const char* s, size_t len, void* user) {
-  auto* self = static_cast<PtyTerminal*>(user);
-  if (self->master_ >= 0) write_all(self->master_, std::string_view(s, len));
-}
-
-PtyTerminal::PtyTerminal(const std::vector<std::string>& argv, PtyOptions options) {
-  vt_ = vterm_new(options.rows, options.columns);
-  vterm_set_utf8(vt_, 1);
-  screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks kCallbacks = {
-      nullptr, nullptr, nullptr, screen_settermprop, screen_bell, nullptr, nullptr, nullptr};
-  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
-  vterm_screen_reset(screen_, 1);
-  vterm_output_set_callback(vt_, vterm_reply, this);
-  if (!options.preamble.empty()) {
-    vterm_input_write(vt_, options.preamble.data(), options.preamble.size());
-  }
+PtyTerminal::PtyTerminal(const std::vector<std::string>& argv, PtyOptions options)
+    : screen_(options.columns, options.rows) {
+  // The terminal answers the program (cursor position reports) as its keyboard would type.
+  screen_.on_reply([this](std::string_view reply) {
+    if (master_ >= 0) write_all(master_, reply);
+  });
+  screen_.feed(options.preamble);
 
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
@@ -157,7 +96,6 @@ PtyTerminal::~PtyTerminal() {
   }
   if (master_ >= 0) ::close(master_);
   if (stdout_fd_ >= 0) ::close(stdout_fd_);
-  vterm_free(vt_);
 }
 
 void PtyTerminal::send(std::string_view bytes) {
@@ -189,7 +127,7 @@ bool PtyTerminal::read_some(int timeout_ms) {
     got = true;
     if (p.fd == master_) {
       output_.append(buf, static_cast<size_t>(n));
-      vterm_input_write(vt_, buf, static_cast<size_t>(n));
+      screen_.feed(std::string_view(buf, static_cast<size_t>(n)));
     } else {
       stdout_data_.append(buf, static_cast<size_t>(n));
     }
@@ -225,62 +163,11 @@ bool PtyTerminal::wait_for_text(std::string_view utf8, int timeout_ms) {
   return wait_until([&] { return contains(utf8); }, timeout_ms);
 }
 
-ScreenCell PtyTerminal::cell(int column, int row) const {
-  VTermScreenCell c{};
-  VTermPos pos{row, column};
-  ScreenCell out;
-  if (!vterm_screen_get_cell(screen_, pos, &c)) return out;
-  out.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-  out.bold = c.attrs.bold != 0;
-  out.fg_default = VTERM_COLOR_IS_DEFAULT_FG(&c.fg);
-  out.bg_default = VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
-  if (!out.fg_default && VTERM_COLOR_IS_INDEXED(&c.fg)) out.fg = ansi_to_pc(c.fg.indexed.idx);
-  if (!out.bg_default && VTERM_COLOR_IS_INDEXED(&c.bg)) out.bg = ansi_to_pc(c.bg.indexed.idx);
-  if (c.attrs.reverse) std::swap(out.fg, out.bg);
-  return out;
-}
-
-std::string PtyTerminal::row_text(int row) const {
-  int rows = 0, cols = 0;
-  vterm_get_size(vt_, &rows, &cols);
-  std::string out;
-  for (int col = 0; col < cols; ++col) append_utf8(out, cell(col, row).ch);
-  return out;
-}
-
-std::string PtyTerminal::screen_text() const {
-  int rows = 0, cols = 0;
-  vterm_get_size(vt_, &rows, &cols);
-  std::string out;
-  for (int r = 0; r < rows; ++r) {
-    std::string line = row_text(r);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line;
-    out += '\n';
-  }
-  return out;
-}
-
-bool PtyTerminal::contains(std::string_view utf8) const {
-  int rows = 0, cols = 0;
-  vterm_get_size(vt_, &rows, &cols);
-  for (int r = 0; r < rows; ++r) {
-    if (row_text(r).find(utf8) != std::string::npos) return true;
-  }
-  return false;
-}
-
-std::pair<int, int> PtyTerminal::cursor() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return {pos.col, pos.row};
-}
-
 void PtyTerminal::resize(int columns, int rows) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(columns);
-  vterm_set_size(vt_, rows, columns);
+  screen_.resize(columns, rows);
   if (master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &ws);
 }
 

@@ -1,6 +1,7 @@
-// Test harness: runs a real program in a pseudo-terminal and reads its screen through libvterm,
-// a real terminal emulator, so tests check cells, colours and the cursor as a user would see
-// them. Also a plain runner for programs whose standard streams are pipes.
+// Test harness: runs a real program in a pseudo-terminal and reads its screen through an
+// EmulatedScreen (libvterm, a real terminal emulator), so tests check cells, colours and the
+// cursor as a user would see them. Also a plain runner for programs whose standard streams are
+// pipes.
 #pragma once
 
 #include <sys/types.h>
@@ -15,21 +16,9 @@
 #include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/emulated_screen.h"
 
 namespace testsupport {
-
-// One screen cell with its colours given as PC colour numbers (0 black, 1 blue, 4 red, 7 light
-// grey, 8 dark grey, 15 white ...). The terminal's default colours count as 7 on 0.
-struct ScreenCell {
-  char32_t ch = U' ';
-  int fg = 7;
-  int bg = 0;
-  bool bold = false;
-  bool fg_default = true;
-  bool bg_default = true;
-};
 
 struct PtyOptions {
   int columns = 80;
@@ -63,14 +52,16 @@ class PtyTerminal {
   bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
   bool wait_for_text(std::string_view utf8, int timeout_ms = 5000);
 
-  ScreenCell cell(int column, int row) const;  // 0-based
-  std::string row_text(int row) const;         // UTF-8, every column, blanks included
-  std::string screen_text() const;             // all rows, '\n' between, for failure messages
-  bool contains(std::string_view utf8) const;
-  std::pair<int, int> cursor() const;  // 0-based column, row
-  bool cursor_visible() const { return cursor_visible_; }
-  int cursor_shape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
-  int bell_count() const { return bells_; }
+  ScreenCell cell(int column, int row) const { return screen_.cell(column, row); }  // 0-based
+  // UTF-8, every column, blanks included.
+  std::string row_text(int row) const { return screen_.row_text(row); }
+  // All rows, '\n' between, for failure messages.
+  std::string screen_text() const { return screen_.screen_text(); }
+  bool contains(std::string_view utf8) const { return screen_.contains(utf8); }
+  std::pair<int, int> cursor() const { return screen_.cursor(); }  // 0-based column, row
+  bool cursor_visible() const { return screen_.cursor_visible(); }
+  int cursor_shape() const { return screen_.cursor_shape(); }  // VTERM_PROP_CURSORSHAPE_*
+  int bell_count() const { return screen_.bell_count(); }
   const std::string& output() const { return output_; }  // every byte the program wrote
   void clear_output() { output_.clear(); }
   const std::string& stdout_data() const { return stdout_data_; }
@@ -91,25 +82,14 @@ class PtyTerminal {
  private:
   bool read_some(int timeout_ms);
 
- public:
-  // Entry points for the emulator's C callbacks.
-  static int on_settermprop_thunk(int prop, void* val, void* user);
-  static void count_bell(void* user);
-  static void reply_thunk(const char* s, std::size_t len, void* user);
-
- private:
   int master_ = -1;
   int stdout_fd_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;
   int status_ = 0;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  EmulatedScreen screen_;
   std::string output_;
   std::string stdout_data_;
-  bool cursor_visible_ = true;
-  int cursor_shape_ = 1;
-  int bells_ = 0;
 };
 
 struct RunResult {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/terminal.h"
-#include "tests/tone/vterm_view.h"
+#include "tests/support/emulated_screen.h"
 #include "tone/line_editor.h"
 #include "tone/number_input.h"
 #include "tone/program_end.h"
@@ -135,16 +135,16 @@ TEST(RedirectedAnswer, TheEndOfTheInputIsError62) {
 
 TEST(RedirectedAnswer, IsDrawnOnAScreenAsItIsTaken) {
   PipedRun run("x\b" + std::string(85, 'a') + "\x1d\x1d" "b\x03");
-  testing::VtermView view(80, 25);
+  testsupport::EmulatedScreen view(80, 25);
   run.state.text.sink = [&view](std::string_view bytes) { view.feed(bytes); };
   start_screen(run.state.text, {80, 25}, std::pair{1, 24});
   print_text(run.state.text, "Answer: ");
   EXPECT_THROW(run.answer(), BreakRequest);
   // 8 + 85 cells: the answer wrapped and scrolled the window once.
-  EXPECT_EQ(view.row(23), "Answer: " + std::string(72, 'a')) << view.screen();
-  EXPECT_EQ(view.row(24), std::string(11, 'a') + "ba");
+  EXPECT_EQ(view.trimmed_row_1based(23), "Answer: " + std::string(72, 'a')) << view.screen_text();
+  EXPECT_EQ(view.trimmed_row_1based(24), std::string(11, 'a') + "ba");
   // At the break the cursor goes to the answer's end.
-  EXPECT_EQ(view.cursor(), (std::pair{14, 24}));
+  EXPECT_EQ(view.cursor_1based(), (std::pair{14, 24}));
   EXPECT_EQ(run.state.text.scrolls, 1u);
 }
 

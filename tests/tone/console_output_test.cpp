@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "tests/tone/vterm_view.h"
+#include "tests/support/emulated_screen.h"
 #include "tone/console_output.h"
 
 namespace tone {
 namespace {
 
-using testing::VtermView;
+using testsupport::EmulatedScreen;
 
 // ---- stream ----
 
@@ -49,7 +49,7 @@ TEST(StreamConsole, ColumnCountsBytesSinceTheLastLineEnd) {
 // ---- screen ----
 
 struct ScreenConsole {
-  VtermView view;
+  EmulatedScreen view;
   Console console;
   ScreenConsole(int columns = 80, int rows = 25) : view(columns, rows) {
     console.sink = [this](std::string_view bytes) { view.feed(bytes); };
@@ -57,7 +57,7 @@ struct ScreenConsole {
   // The emulator's cursor where the console says its cursor is.
   void expect_cursor_synced(const char* where) {
     const std::pair<int, int> expected{std::min(console.column, console.columns), console.row};
-    EXPECT_EQ(view.cursor(), expected) << where << "\n" << view.screen();
+    EXPECT_EQ(view.cursor_1based(), expected) << where << "\n" << view.screen_text();
   }
 };
 
@@ -68,8 +68,8 @@ TEST(ScreenConsole, StartsAtTheCursorBelowTheShellPrompt) {
   EXPECT_FALSE(s.view.cursor_visible());
   print_line(s.console, " ");
   print_line(s.console, "hF\xFAQuB\xFAoRB");
-  EXPECT_EQ(s.view.row(3), "$ px-beep");
-  EXPECT_EQ(s.view.row(5), "hF·QuB·oRB");
+  EXPECT_EQ(s.view.trimmed_row_1based(3), "$ px-beep");
+  EXPECT_EQ(s.view.trimmed_row_1based(5), "hF·QuB·oRB");
   EXPECT_EQ(s.console.row, 6);
   s.expect_cursor_synced("after two lines");
 }
@@ -78,18 +78,18 @@ TEST(ScreenConsole, OnTheBottomRowTheWindowScrollsOnceAndTheBottomRowStays) {
   ScreenConsole s;
   for (int r = 1; r <= 25; ++r) s.view.feed("row " + std::to_string(r) + (r < 25 ? "\r\n" : ""));
   start_screen(s.console, {80, 25}, std::pair{7, 25});
-  EXPECT_EQ(s.view.row(1), "row 2");
-  EXPECT_EQ(s.view.row(23), "row 24");
-  EXPECT_EQ(s.view.row(24), "");
-  EXPECT_EQ(s.view.row(25), "row 25");
+  EXPECT_EQ(s.view.trimmed_row_1based(1), "row 2");
+  EXPECT_EQ(s.view.trimmed_row_1based(23), "row 24");
+  EXPECT_EQ(s.view.trimmed_row_1based(24), "");
+  EXPECT_EQ(s.view.trimmed_row_1based(25), "row 25");
   print_text(s.console, "first");
-  EXPECT_EQ(s.view.row(23), "row 24");
-  EXPECT_EQ(s.view.row(24), "      first") << "starts in the column the shell left";
-  EXPECT_EQ(s.view.row(25), "row 25");
+  EXPECT_EQ(s.view.trimmed_row_1based(23), "row 24");
+  EXPECT_EQ(s.view.trimmed_row_1based(24), "      first") << "starts in the column the shell left";
+  EXPECT_EQ(s.view.trimmed_row_1based(25), "row 25");
   s.expect_cursor_synced("after the first text");
   new_line(s.console);  // on the window's last row: the window scrolls, the bottom row stays
-  EXPECT_EQ(s.view.row(23), "      first");
-  EXPECT_EQ(s.view.row(25), "row 25");
+  EXPECT_EQ(s.view.trimmed_row_1based(23), "      first");
+  EXPECT_EQ(s.view.trimmed_row_1based(25), "row 25");
 }
 
 TEST(ScreenConsole, WithoutAnAnswerFromTheTerminalItStartsAsOnTheBottomRow) {
@@ -104,10 +104,10 @@ TEST(ScreenConsole, TextScrollsRowsAboveTheBottomRowOnly) {
   s.view.feed("\x1b[25;1Hlegend row");
   start_screen(s.console, {80, 25}, std::pair{1, 1});
   for (int i = 1; i <= 30; ++i) print_line(s.console, "line " + std::to_string(i));
-  EXPECT_EQ(s.view.row(25), "legend row") << s.view.screen();
-  EXPECT_EQ(s.view.row(24), "") << "the new last row of the window is blank";
-  EXPECT_EQ(s.view.row(23), "line 30");
-  EXPECT_EQ(s.view.row(1), "line 8");
+  EXPECT_EQ(s.view.trimmed_row_1based(25), "legend row") << s.view.screen_text();
+  EXPECT_EQ(s.view.trimmed_row_1based(24), "") << "the new last row of the window is blank";
+  EXPECT_EQ(s.view.trimmed_row_1based(23), "line 30");
+  EXPECT_EQ(s.view.trimmed_row_1based(1), "line 8");
   EXPECT_EQ(s.console.scrolls, 7u);
   s.expect_cursor_synced("after scrolling");
 }
@@ -119,13 +119,13 @@ TEST(ScreenConsole, ALineThatDoesNotFitStartsOnANewRowAndLongOnesWrap) {
   print_line(s.console, "sixsix");              // fits exactly
   print_text(s.console, std::string(74, '.'));
   print_line(s.console, "seven!!");  // does not: a new row first
-  EXPECT_EQ(s.view.row(1), std::string(74, '.') + "sixsix");
-  EXPECT_EQ(s.view.row(2), std::string(74, '.'));
-  EXPECT_EQ(s.view.row(3), "seven!!");
+  EXPECT_EQ(s.view.trimmed_row_1based(1), std::string(74, '.') + "sixsix");
+  EXPECT_EQ(s.view.trimmed_row_1based(2), std::string(74, '.'));
+  EXPECT_EQ(s.view.trimmed_row_1based(3), "seven!!");
   const std::string hundred = std::string(80, 'x') + std::string(20, 'y');
   print_line(s.console, hundred);  // at column 1: wraps at the right edge
-  EXPECT_EQ(s.view.row(4), std::string(80, 'x'));
-  EXPECT_EQ(s.view.row(5), std::string(20, 'y'));
+  EXPECT_EQ(s.view.trimmed_row_1based(4), std::string(80, 'x'));
+  EXPECT_EQ(s.view.trimmed_row_1based(5), std::string(20, 'y'));
   EXPECT_EQ(s.console.row, 6);
   // A row filled to its last cell leaves the cursor after it; the next byte wraps.
   print_text(s.console, std::string(80, 'z'));
@@ -133,23 +133,23 @@ TEST(ScreenConsole, ALineThatDoesNotFitStartsOnANewRowAndLongOnesWrap) {
   EXPECT_EQ(s.console.row, 6);
   s.expect_cursor_synced("after a full row");
   print_text(s.console, "w");
-  EXPECT_EQ(s.view.row(7), "w");
+  EXPECT_EQ(s.view.trimmed_row_1based(7), "w");
 }
 
 TEST(ScreenConsole, CarriageReturnAndLineFeedInTextAreLineEnds) {
   ScreenConsole s;
   start_screen(s.console, {80, 25}, std::pair{1, 1});
   print_text(s.console, "a\rb\nc");
-  EXPECT_EQ(s.view.row(1), "a");
-  EXPECT_EQ(s.view.row(2), "b");
-  EXPECT_EQ(s.view.row(3), "c");
+  EXPECT_EQ(s.view.trimmed_row_1based(1), "a");
+  EXPECT_EQ(s.view.trimmed_row_1based(2), "b");
+  EXPECT_EQ(s.view.trimmed_row_1based(3), "c");
 }
 
 TEST(ScreenConsole, ControlBytesShowAsGlyphs) {
   ScreenConsole s;
   start_screen(s.console, {80, 25}, std::pair{1, 1});
   print_text(s.console, "\x01\x07\x1b");
-  EXPECT_EQ(s.view.row(1), "☺•←");
+  EXPECT_EQ(s.view.trimmed_row_1based(1), "☺•←");
 }
 
 TEST(ScreenConsole, FinishGivesTheTerminalBackWithTheCursorWhereOutputLeftIt) {
@@ -160,10 +160,10 @@ TEST(ScreenConsole, FinishGivesTheTerminalBackWithTheCursorWhereOutputLeftIt) {
   ASSERT_EQ(s.console.row, 24);
   finish_screen(s.console);
   EXPECT_TRUE(s.view.cursor_visible());
-  EXPECT_EQ(s.view.cursor(), (std::pair{1, 24}));
+  EXPECT_EQ(s.view.cursor_1based(), (std::pair{1, 24}));
   // The whole screen scrolls again: two line feeds from row 24 move the bottom row up.
   s.view.feed("\n\n");
-  EXPECT_EQ(s.view.row(24), "bottom") << s.view.screen();
+  EXPECT_EQ(s.view.trimmed_row_1based(24), "bottom") << s.view.screen_text();
 }
 
 TEST(ScreenConsole, AnswerCursorShowsOnlyWhileAsked) {

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "tone/key_legend.h"
-#include "vterm_view.h"
+#include "tests/support/emulated_screen.h"
 
 namespace {
 
 using platform::PcKey;
 namespace scan = platform::scan;
-using tone::testing::VtermView;
+using testsupport::EmulatedScreen;
 
 // A console on an emulated terminal, with the answer begun after a prompt.
 struct Screen {
-  VtermView vt;
+  EmulatedScreen vt;
   tone::Console console;
   tone::LineState line;
   tone::LineView view;
@@ -49,10 +49,10 @@ const PcKey kHome{0, scan::kHome}, kEnd{0, scan::kEnd}, kLeft{0, scan::kLeft},
 TEST(LineView, AnswerFollowsThePromptAndTheCursorFollowsTheIndex) {
   Screen s(80, 25, 3, "Tone? ");
   s.type("440");
-  EXPECT_EQ(s.vt.row(3), "Tone? 440");
-  EXPECT_EQ(s.vt.cursor(), (std::pair{10, 3}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(3), "Tone? 440");
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{10, 3}));
   s.type({kHome});
-  EXPECT_EQ(s.vt.cursor(), (std::pair{7, 3}));
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{7, 3}));
 }
 
 TEST(LineView, ShorterLinesBlankTheCellsNoLongerUsed) {
@@ -73,60 +73,60 @@ TEST(LineView, ShorterLinesBlankTheCellsNoLongerUsed) {
     Screen s(80, 25, 1, "> ");
     s.type("abcdef");
     s.type(c.keys);
-    EXPECT_EQ(s.vt.row(1), c.row) << c.name;
-    EXPECT_EQ(s.vt.cursor(), (std::pair{c.cursor_column, 1})) << c.name;
+    EXPECT_EQ(s.vt.trimmed_row_1based(1), c.row) << c.name;
+    EXPECT_EQ(s.vt.cursor_1based(), (std::pair{c.cursor_column, 1})) << c.name;
   }
 }
 
 TEST(LineView, LongAnswerWrapsAtTheRightEdge) {
   Screen s(10, 6, 1, "12345");
   s.type("abcdefghijkl");
-  EXPECT_EQ(s.vt.row(1), "12345abcde");
-  EXPECT_EQ(s.vt.row(2), "fghijkl");
-  EXPECT_EQ(s.vt.cursor(), (std::pair{8, 2}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(1), "12345abcde");
+  EXPECT_EQ(s.vt.trimmed_row_1based(2), "fghijkl");
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{8, 2}));
   // Deleting across the row boundary redraws the second row's start.
   s.type({kHome, PcKey{0, scan::kDel}});
-  EXPECT_EQ(s.vt.row(1), "12345bcdef");
-  EXPECT_EQ(s.vt.row(2), "ghijkl");
-  EXPECT_EQ(s.vt.cursor(), (std::pair{6, 1}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(1), "12345bcdef");
+  EXPECT_EQ(s.vt.trimmed_row_1based(2), "ghijkl");
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{6, 1}));
 }
 
 TEST(LineView, AnswerOnTheLastRowScrollsTheWindowButNotTheBottomRow) {
   Screen s(10, 5, 4, "?");
   tone::draw_key_legend(s.console, true);  // something on the bottom row to keep
   s.type("abcdefghijklm");
-  EXPECT_EQ(s.vt.row(3), "?abcdefghi");
-  EXPECT_EQ(s.vt.row(4), "jklm");
-  EXPECT_EQ(s.vt.row(5), "1");
-  EXPECT_EQ(s.vt.cursor(), (std::pair{5, 4}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(3), "?abcdefghi");
+  EXPECT_EQ(s.vt.trimmed_row_1based(4), "jklm");
+  EXPECT_EQ(s.vt.trimmed_row_1based(5), "1");
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{5, 4}));
   // Moving back to the start after the scroll finds the answer where it now stands.
   s.type({kHome});
-  EXPECT_EQ(s.vt.cursor(), (std::pair{2, 3}));
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{2, 3}));
   s.type("X");
-  EXPECT_EQ(s.vt.row(3), "?Xbcdefghi");
+  EXPECT_EQ(s.vt.trimmed_row_1based(3), "?Xbcdefghi");
 }
 
 TEST(LineView, CursorAfterAFullLastRowIsScrolledIn) {
   Screen s(10, 5, 4, "?");
   s.type("abcdefghi");  // fills row 4 to the last column
-  EXPECT_EQ(s.vt.row(3), "?abcdefghi");
-  EXPECT_EQ(s.vt.cursor(), (std::pair{1, 4}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(3), "?abcdefghi");
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{1, 4}));
   // The line end after the answer goes to the row just below it, not one further.
   tone::cursor_after_answer(s.view, s.console, s.line.length);
   tone::new_line(s.console);
   EXPECT_EQ(s.console.row, 4);
-  EXPECT_EQ(s.vt.row(4), "");
+  EXPECT_EQ(s.vt.trimmed_row_1based(4), "");
 }
 
 TEST(LineView, AnswerLongerThanTheWindowKeepsDrawingItsVisiblePart) {
   Screen s(10, 4, 3, "");
   s.type(std::string(45, 'a') + "bcd");
-  EXPECT_EQ(s.vt.row(3), "aaaaabcd");
+  EXPECT_EQ(s.vt.trimmed_row_1based(3), "aaaaabcd");
   s.type({kEnd, kBackspace});
-  EXPECT_EQ(s.vt.row(3), "aaaaabc");
+  EXPECT_EQ(s.vt.trimmed_row_1based(3), "aaaaabc");
   s.type({kHome, PcKey{0, scan::kDel}});  // its start is off the screen: only the rows shown move
-  EXPECT_EQ(s.vt.row(3), "aaaabc");
-  EXPECT_EQ(s.vt.cursor(), (std::pair{1, 1}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(3), "aaaabc");
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{1, 1}));
 }
 
 TEST(LineView, FilledLineOf255WrapsOverFourRows) {
@@ -134,11 +134,11 @@ TEST(LineView, FilledLineOf255WrapsOverFourRows) {
   std::string answer;
   for (int i = 0; i < 255; ++i) answer += static_cast<char>('0' + i % 10);
   s.type(answer + "x");
-  EXPECT_EQ(s.vt.row(10), "Tone? " + answer.substr(0, 74));
-  EXPECT_EQ(s.vt.row(11), answer.substr(74, 80));
-  EXPECT_EQ(s.vt.row(12), answer.substr(154, 80));
-  EXPECT_EQ(s.vt.row(13), answer.substr(234));
-  EXPECT_EQ(s.vt.cursor(), (std::pair{22, 13}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(10), "Tone? " + answer.substr(0, 74));
+  EXPECT_EQ(s.vt.trimmed_row_1based(11), answer.substr(74, 80));
+  EXPECT_EQ(s.vt.trimmed_row_1based(12), answer.substr(154, 80));
+  EXPECT_EQ(s.vt.trimmed_row_1based(13), answer.substr(234));
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{22, 13}));
 }
 
 TEST(LineView, CursorShapeFollowsTheMode) {
@@ -172,9 +172,9 @@ TEST(LineView, PastedCharactersAreDrawnSixteenAtATime) {
     tone::show_step(s.view, s.console, s.line, tone::feed_key(s.line, key, i + 1 < pasted.size()));
   }
   EXPECT_EQ(s.view.redraws, (200u + 15) / 16);
-  EXPECT_EQ(s.vt.row(1), "Tone? " + pasted.substr(0, 74));
-  EXPECT_EQ(s.vt.row(3), pasted.substr(154));
-  EXPECT_EQ(s.vt.cursor(), (std::pair{47, 3}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(1), "Tone? " + pasted.substr(0, 74));
+  EXPECT_EQ(s.vt.trimmed_row_1based(3), pasted.substr(154));
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{47, 3}));
 }
 
 TEST(KeyLegend, OneFieldForEveryEightColumns) {
@@ -192,13 +192,14 @@ TEST(KeyLegend, ShownAndHiddenOnTheBottomRowWithTheCursorKept) {
   Screen s(80, 25, 5, "Tone? ");
   s.type("44");
   tone::draw_key_legend(s.console, true);
-  EXPECT_EQ(s.vt.row(25), "1       2       3       4       5       6       7       8       9       10");
-  EXPECT_EQ(s.vt.cursor(), (std::pair{9, 5}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(25),
+            "1       2       3       4       5       6       7       8       9       10");
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{9, 5}));
   s.type("0");
-  EXPECT_EQ(s.vt.row(5), "Tone? 440");
+  EXPECT_EQ(s.vt.trimmed_row_1based(5), "Tone? 440");
   tone::draw_key_legend(s.console, false);
-  EXPECT_EQ(s.vt.row(25), "");
-  EXPECT_EQ(s.vt.cursor(), (std::pair{10, 5}));
+  EXPECT_EQ(s.vt.trimmed_row_1based(25), "");
+  EXPECT_EQ(s.vt.cursor_1based(), (std::pair{10, 5}));
 }
 
 }  // namespace

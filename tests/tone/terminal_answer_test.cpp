@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/terminal.h"
-#include "tests/tone/vterm_view.h"
+#include "tests/support/emulated_screen.h"
 #include "tone/line_editor.h"
 #include "tone/program_end.h"
 
@@ -21,7 +21,7 @@ struct TypedRun {
   int fds[2] = {-1, -1};
   std::optional<platform::KeyInput> keys;
   ProgramState state;
-  testing::VtermView vt{80, 25};
+  testsupport::EmulatedScreen vt{80, 25};
   std::string log;
 
   explicit TypedRun(std::string_view typed) {
@@ -67,11 +67,11 @@ TEST(TerminalAnswer, KeyLegendKeepsItsStateFromOneAnswerToTheNext) {
   TypedRun run("\x14" "12\r34\r");
   EXPECT_EQ(run.answer(), "12");
   EXPECT_TRUE(run.state.key_legend_shown);
-  EXPECT_EQ(run.vt.row(25).substr(0, 9), "1       2");
+  EXPECT_EQ(run.vt.trimmed_row_1based(25).substr(0, 9), "1       2");
   new_line(run.state.text);
   EXPECT_EQ(run.answer(), "34");
   EXPECT_TRUE(run.state.key_legend_shown);
-  EXPECT_EQ(run.vt.row(25).substr(0, 9), "1       2");
+  EXPECT_EQ(run.vt.trimmed_row_1based(25).substr(0, 9), "1       2");
 }
 
 TEST(TerminalAnswer, KeysTypedAheadAreReadByTheNextAnswerAndEachStartsInReplaceMode) {
@@ -91,7 +91,7 @@ TEST(TerminalAnswer, BreakLeavesTheCursorAfterTheAnswer) {
   TypedRun run("44\x1b[H\x03");
   EXPECT_THROW(run.answer(), BreakRequest);
   EXPECT_EQ(run.state.text.column, 3);
-  EXPECT_EQ(run.vt.row(1), "44");
+  EXPECT_EQ(run.vt.trimmed_row_1based(1), "44");
 }
 
 TEST(TerminalAnswer, AClosedTerminalStopsTheProgram) {
