@@ -169,8 +169,9 @@ int run(const std::string& tail) {
       prompt_loop(s, *speaker, terminal.output_closed);
     }
   } catch (const ProgramError& e) {
-    // A program that could not start did not do its work: that end is no success.
-    if (s.step == ProgramStep::StartUp) status = 1;
+    // A reported error is no success, whether the program could not start, a request was
+    // refused or the answers ran out before a 0: a script must be able to tell.
+    status = 1;
     report_error(s, e.number);
   } catch (const BreakRequest&) {
     report_break(s);

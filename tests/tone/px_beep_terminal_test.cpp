@@ -157,7 +157,7 @@ TEST(PxBeepTerminal, EndOfPipedInputIsReportedOnTheTerminalWithoutAKeyWait) {
   PtyOptions options{.preamble = "$ px-beep < answers\r\n"};
   options.stdin_data = "440\n";
   PtyTerminal t({kProgram}, options);
-  EXPECT_EQ(exit_status(t.wait_exit()), 0);
+  EXPECT_EQ(exit_status(t.wait_exit()), 1);
   t.pump();
   EXPECT_EQ(trimmed(t.row_text(9)), kPrompt);
   EXPECT_EQ(trimmed(t.row_text(10)),

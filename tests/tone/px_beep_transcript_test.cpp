@@ -125,7 +125,7 @@ TEST(PxBeepTranscript, EndOfInputIsReportedAndCutsTheToneOffAtOnce) {
   const RunResult cut = run({}, "440\n");
   const auto cut_took = Clock::now() - t0;
   EXPECT_EQ(cut.out, kOpening + kBanner + kPrompt + "440\r\n" + kPrompt + kEndOfInput);
-  EXPECT_EQ(exit_status(cut), 0);
+  EXPECT_EQ(exit_status(cut), 1) << "a reported error is no success";
 
   // A third tone has to wait until the first is all but over (about a second): the cut run
   // must end sooner than that, whatever the machine's speed.
@@ -139,7 +139,7 @@ TEST(PxBeepTranscript, EndOfInputIsReportedAndCutsTheToneOffAtOnce) {
 TEST(PxBeepTranscript, EndOfInputInTheMiddleOfAnAnswer) {
   const RunResult r = run({}, "44");
   EXPECT_EQ(r.out, kOpening + kBanner + kPrompt + "44" + kEndOfInput);
-  EXPECT_EQ(exit_status(r), 0);
+  EXPECT_EQ(exit_status(r), 1);
 }
 
 TEST(PxBeepTranscript, BreakWithRedirectedOutputEndsAtOnceWithoutAKeyWait) {
@@ -151,7 +151,7 @@ TEST(PxBeepTranscript, BreakWithRedirectedOutputEndsAtOnceWithoutAKeyWait) {
 TEST(PxBeepTranscript, EmptyInputEndsAtTheFirstPrompt) {
   const RunResult r = run({}, "");
   EXPECT_EQ(r.out, kOpening + kBanner + kPrompt + kEndOfInput);
-  EXPECT_EQ(exit_status(r), 0);
+  EXPECT_EQ(exit_status(r), 1);
 }
 
 TEST(PxBeepTranscript, AClosedOutputEndsTheRunAsABrokenPipe) {
