@@ -30,9 +30,12 @@ constexpr std::size_t kZeroedLength = 11;  // the 21 after them stay blank
 // that no record is ever placed from a guess.
 constexpr std::int64_t kSizeUnknown = -1;
 
-bool pread_all(int fd, unsigned char* bytes, std::size_t count, std::int64_t offset) {
+// Repeats a positioned read or write until every byte is through (short transfers, EINTR).
+template <typename Byte, typename Transfer>
+bool transfer_all(Transfer transfer, int fd, Byte* bytes, std::size_t count,
+                  std::int64_t offset) {
   while (count > 0) {
-    const ssize_t n = ::pread(fd, bytes, count, offset);
+    const ssize_t n = transfer(fd, bytes, count, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
@@ -42,16 +45,12 @@ bool pread_all(int fd, unsigned char* bytes, std::size_t count, std::int64_t off
   return true;
 }
 
+bool pread_all(int fd, unsigned char* bytes, std::size_t count, std::int64_t offset) {
+  return transfer_all(::pread, fd, bytes, count, offset);
+}
+
 bool pwrite_all(int fd, const unsigned char* bytes, std::size_t count, std::int64_t offset) {
-  while (count > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, count, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
+  return transfer_all(::pwrite, fd, bytes, count, offset);
 }
 
 std::int32_t low_32_bits(std::int64_t size) {
