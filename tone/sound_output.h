@@ -24,8 +24,11 @@ namespace tone {
 
 // The device as opened.
 inline constexpr unsigned kSampleRateHz = 48000;
-inline constexpr unsigned kPeriodFrames = 240;  // 5 ms
-inline constexpr unsigned kBufferFrames = 960;  // 20 ms: what a sound waits behind
+// 40 ms of buffer in 10 ms periods: a cut (snd_pcm_drop) is immediate whatever the buffer
+// holds, and a new tone starts on an emptied device, so the size costs no latency; 20 ms
+// underran audibly through PulseAudio on a busy virtual machine, 40 ms did not.
+inline constexpr unsigned kPeriodFrames = 480;   // 10 ms
+inline constexpr unsigned kBufferFrames = 1920;  // 40 ms
 inline constexpr std::int16_t kSpeakerAmplitude = 8000;  // the square wave swings +-this; 0 is
                                                          // silence
 // Without a device the machine is brought up to the system clock this often.
