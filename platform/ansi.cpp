@@ -28,7 +28,6 @@ std::string set_scroll_region(int top, int bottom) {
   return "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
 }
 
-std::string reset_scroll_region() { return "\x1b[r"; }
 
 std::string scroll_up(int lines) { return lines < 1 ? std::string{} : csi_count(lines, 'S'); }
 std::string cursor_up(int count) { return count < 1 ? std::string{} : csi_count(count, 'A'); }

@@ -28,8 +28,6 @@ std::string move_cursor(int column, int row);
 // DECSTBM: only rows top..bottom (1-based, inclusive) scroll; line feed at `bottom` and SU
 // scroll that region alone. The cursor goes to column 1, row 1 (the terminal does this).
 std::string set_scroll_region(int top, int bottom);
-// DECSTBM reset: the whole screen scrolls again; the cursor goes to column 1, row 1.
-std::string reset_scroll_region();
 // SU: the scroll region moves up `lines` rows; new rows at its bottom are blank in the
 // current background colour. The cursor stays.
 std::string scroll_up(int lines);
