@@ -28,7 +28,6 @@ struct Record {
   // Extra bytes, then SGR 0, the default cursor shape, the cursor shown.
   std::array<char, kMaxExtraBytes + 64> bytes{};
   std::size_t length = 0;
-  std::size_t extra_length = 0;
 };
 
 Record g_record;
@@ -52,7 +51,8 @@ void write_all_async(int fd, const char* data, std::size_t size) {
   }
 }
 
-// Async-signal-safe: only write() and tcsetattr().
+// Async-signal-safe: only write() and tcsetattr(). `when` is TCSANOW from a handler, which
+// must not wait for output to drain, and TCSADRAIN otherwise.
 void restore_with(int when) {
   if (!g_armed || g_restored) return;
   g_restored = 1;
@@ -139,7 +139,6 @@ void compose_bytes(std::string_view extra) {
   put(ansi::kResetAttributes);
   put(ansi::kDefaultCursorShape);
   put(ansi::kShowCursor);
-  g_record.extra_length = std::min(extra.size(), kMaxExtraBytes);
   g_record.length = length;
 }
 
@@ -173,14 +172,7 @@ void arm(int tty_fd, const termios* saved, int out_fd) {
 }
 
 void restore() {
-  with_signals_blocked([] {
-    if (!g_armed || g_restored) return;
-    g_restored = 1;
-    if (g_record.out_fd >= 0) {
-      write_all_async(g_record.out_fd, g_record.bytes.data(), g_record.length);
-    }
-    if (g_record.have_termios) tcsetattr(g_record.tty_fd, TCSADRAIN, &g_record.saved);
-  });
+  with_signals_blocked([] { restore_with(TCSADRAIN); });
 }
 
 void disarm() {
