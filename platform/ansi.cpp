@@ -28,7 +28,6 @@ std::string set_scroll_region(int top, int bottom) {
   return "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
 }
 
-
 std::string scroll_up(int lines) { return lines < 1 ? std::string{} : csi_count(lines, 'S'); }
 std::string cursor_up(int count) { return count < 1 ? std::string{} : csi_count(count, 'A'); }
 std::string cursor_down(int count) { return count < 1 ? std::string{} : csi_count(count, 'B'); }
@@ -36,6 +35,5 @@ std::string cursor_forward(int count) {
   return count < 1 ? std::string{} : csi_count(count, 'C');
 }
 std::string cursor_back(int count) { return count < 1 ? std::string{} : csi_count(count, 'D'); }
-std::string cursor_to_column(int column) { return csi_count(column, 'G'); }
 
 }  // namespace platform::ansi

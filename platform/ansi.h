@@ -15,10 +15,7 @@ inline constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";         // D
 inline constexpr std::string_view kSaveCursor = "\x1b" "7";                 // DECSC
 inline constexpr std::string_view kRestoreCursor = "\x1b" "8";              // DECRC
 inline constexpr std::string_view kClearScreen = "\x1b[2J";                 // ED 2, cursor stays
-inline constexpr std::string_view kClearLine = "\x1b[2K";                   // EL 2, cursor stays
 inline constexpr std::string_view kCursorPositionQuery = "\x1b[6n";         // DSR 6: CSI r;c R
-inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";    // xterm
-inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";    // xterm
 // DECSTBM with no parameters: the whole screen scrolls again. Like every DECSTBM it sends the
 // cursor home, so it is wrapped in save and restore to leave the cursor where it was.
 inline constexpr std::string_view kResetScrollRegionKeepCursor = "\x1b" "7\x1b[r\x1b" "8";
@@ -37,7 +34,5 @@ std::string cursor_up(int count);
 std::string cursor_down(int count);
 std::string cursor_forward(int count);
 std::string cursor_back(int count);
-// CHA: the cursor to a 1-based column of its row.
-std::string cursor_to_column(int column);
 
 }  // namespace platform::ansi

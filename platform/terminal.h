@@ -58,8 +58,8 @@ class TerminalSession {
   void restore();
 
   // Bytes the restore writes before its own, for a state the program set that must not
-  // outlive it (ansi::kResetScrollRegionKeepCursor after a scroll region,
-  // ansi::kLeaveAlternateScreen). Replaces what was set before; at most 256 bytes are kept.
+  // outlive it (ansi::kResetScrollRegionKeepCursor after a scroll region). Replaces what was
+  // set before; at most 256 bytes are kept.
   static void set_restore_extra(std::string_view bytes);
 
   // The signal that asked the program to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT), or 0.

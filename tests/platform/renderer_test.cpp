@@ -264,7 +264,7 @@ TEST(AnsiHelpers, RelativeMovesStopAtTheEdge) {
   EXPECT_EQ(term.cursor(), (std::pair{12, 6}));
   term.feed(ansi::cursor_back(100) + ansi::cursor_up(100));
   EXPECT_EQ(term.cursor(), (std::pair{0, 0}));
-  term.feed(ansi::cursor_to_column(80) + ansi::cursor_down(100));
+  term.feed(ansi::cursor_forward(100) + ansi::cursor_down(100));
   EXPECT_EQ(term.cursor(), (std::pair{79, 24}));
   EXPECT_EQ(term.lines_scrolled_off(), 0);
 }
