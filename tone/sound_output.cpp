@@ -304,33 +304,22 @@ void SoundOutput::step_system_clock() {
   advance_to(run_origin_clock_ + clocks_in(Clock::now() - run_origin_wall_));
 }
 
-void SoundOutput::advance_to(std::uint64_t clock) {
+// Interrupts are taken one at a time, each followed by after_interrupt() outside the machine's
+// lock; the level is read in the same locked step that reached `clock`.
+SpeakerLevel SoundOutput::advance_to(std::uint64_t clock) {
   for (;;) {
-    bool interrupted = false;
     {
       InterruptsOff off(hw_);
-      interrupted = run_until_interrupt(hw_, clock);
+      if (!run_until_interrupt(hw_, clock)) return speaker_level(hw_);
     }
-    if (!interrupted) return;
     after_interrupt();
   }
 }
 
 void SoundOutput::render(std::int16_t* samples, std::size_t frames) {
   for (std::size_t i = 0; i < frames; ++i) {
-    const std::uint64_t start = run_origin_clock_ + clock_of_sample(run_samples_, rate_hz_);
-    SpeakerLevel level = SpeakerLevel::silent;
-    for (;;) {
-      bool interrupted = false;
-      {
-        InterruptsOff off(hw_);
-        interrupted = run_until_interrupt(hw_, start);
-        if (!interrupted) level = speaker_level(hw_);
-      }
-      if (!interrupted) break;
-      after_interrupt();
-    }
-    samples[i] = sample_value(level);
+    samples[i] =
+        sample_value(advance_to(run_origin_clock_ + clock_of_sample(run_samples_, rate_hz_)));
     ++run_samples_;
   }
 }

@@ -94,7 +94,8 @@ class SoundOutput final : public ToneWait {
   bool active() const { return engine_.timer_hooked != 0; }
   bool ring_has_room() const { return engine_.bytes_in_use <= kRingFullAbove; }
   void start_run();
-  void advance_to(std::uint64_t clock);
+  // Moves the machine on to `clock`; the speaker's level there.
+  SpeakerLevel advance_to(std::uint64_t clock);
   void render(std::int16_t* samples, std::size_t frames);
   void after_interrupt();
   void park();
