@@ -1,13 +1,12 @@
 // The answer taken from a redirected input (a real pipe), the number prompt over it, and the
 // reports: exact bytes on a redirected output, the answer drawn on a terminal emulator.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
+#include <vector>
 
-#include "platform/terminal.h"
 #include "tests/support/emulated_screen.h"
-#include "tone/line_editor.h"
+#include "tests/tone/answer_run.h"
 #include "tone/number_input.h"
 #include "tone/program_end.h"
 #include "tone/program_error.h"
@@ -16,31 +15,17 @@
 namespace tone {
 namespace {
 
-// A program state whose keys are the bytes of a pipe and whose text goes to a string (or to
-// a terminal emulator).
-struct PipedRun {
-  int fds[2] = {-1, -1};
-  std::optional<platform::KeyInput> keys;
-  ProgramState state;
+// A redirected input: the bytes of a pipe that ends after them, and text to a string (or to a
+// terminal emulator).
+struct PipedRun : AnswerRun {
   std::string out;
 
-  explicit PipedRun(std::string_view input) {
-    EXPECT_EQ(pipe(fds), 0);
-    EXPECT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(fds[1]);
-    keys.emplace(fds[0], platform::KeyInput::Decode::Bytes);
-    state.keys = &*keys;
+  explicit PipedRun(std::string_view input) : AnswerRun(input, platform::KeyInput::Decode::Bytes) {
+    hang_up();
     state.input_redirected = true;
     state.output_redirected = true;
     state.text.sink = [this](std::string_view bytes) { out += bytes; };
     start_stream(state.text);
-  }
-  ~PipedRun() { close(fds[0]); }
-
-  std::string answer() {
-    LineState line;
-    edit_line(state, line);
-    return std::string(line.text());
   }
 };
 

@@ -2,55 +2,30 @@
 // decoder), its screen read through a terminal emulator: the beep waits for the tone, the key
 // legend keeps its state from prompt to prompt, keys typed ahead go to the next answer.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <optional>
 #include <string>
 
-#include "platform/terminal.h"
 #include "tests/support/emulated_screen.h"
-#include "tone/line_editor.h"
+#include "tests/tone/answer_run.h"
 #include "tone/program_end.h"
 
 namespace tone {
 namespace {
 
-// A program state whose keys are typed into a pipe and whose screen is an emulated terminal.
-// `log` records the screen's bytes and each wait for silence, in order.
-struct TypedRun {
-  int fds[2] = {-1, -1};
-  std::optional<platform::KeyInput> keys;
-  ProgramState state;
+// Keys typed at a terminal (through its key decoder), its screen an emulated terminal. `log`
+// records the screen's bytes and each wait for silence, in order.
+struct TypedRun : AnswerRun {
   testsupport::EmulatedScreen vt{80, 25};
   std::string log;
 
-  explicit TypedRun(std::string_view typed) {
-    EXPECT_EQ(pipe(fds), 0);
-    type(typed);
-    keys.emplace(fds[0], platform::KeyInput::Decode::Terminal);
-    state.keys = &*keys;
+  explicit TypedRun(std::string_view typed)
+      : AnswerRun(typed, platform::KeyInput::Decode::Terminal) {
     state.text.sink = [this](std::string_view bytes) {
       vt.feed(bytes);
       log += bytes;
     };
     state.wait_silent = [this] { log += "<silent>"; };
     start_screen(state.text, {80, 25}, std::pair{1, 1});
-  }
-  ~TypedRun() {
-    close(fds[0]);
-    if (fds[1] >= 0) close(fds[1]);
-  }
-  void type(std::string_view bytes) {
-    EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void hang_up() {
-    close(fds[1]);
-    fds[1] = -1;
-  }
-  std::string answer() {
-    LineState line;
-    edit_line(state, line);
-    return std::string(line.text());
   }
 };
 
