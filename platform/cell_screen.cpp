@@ -43,18 +43,6 @@ void append_sgr_change(std::string& out, int from, std::uint8_t to) {
   out += 'm';
 }
 
-// UTF-8 of every glyph, computed once: the renderer appends one per changed cell.
-const std::array<std::string, 256>& glyph_table() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> built;
-    for (int byte = 0; byte < 256; ++byte) {
-      built[static_cast<std::size_t>(byte)] = cp437_glyph_utf8(static_cast<std::uint8_t>(byte));
-    }
-    return built;
-  }();
-  return table;
-}
-
 // Rewriting unchanged cells costs their glyphs' bytes; past this many cells a cursor move is
 // never longer.
 constexpr int kLongestRewrite = 4;
@@ -122,7 +110,7 @@ void ScreenRenderer::move_to(std::string& out, const CellScreen& frame, int colu
         for (int c = term_column_; c < column && possible; ++c) {
           const Cell& cell = frame.at(c, row);
           possible = cell.attr == term_attr_;
-          rewrite += glyph_table()[cell.ch];
+          rewrite += cp437_glyph_utf8(cell.ch);
         }
         if (possible) consider(std::move(rewrite));
       }
@@ -147,7 +135,6 @@ std::string ScreenRenderer::present(const CellScreen& frame) {
     term_column_ = -1;
     term_row_ = -1;
   }
-  const auto& glyphs = glyph_table();
   std::string out;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
@@ -159,7 +146,7 @@ std::string ScreenRenderer::present(const CellScreen& frame) {
         append_sgr_change(out, term_attr_, want.attr);
         term_attr_ = want.attr;
       }
-      out += glyphs[want.ch];
+      out += cp437_glyph_utf8(want.ch);
       shown = want;
       // After the last column the terminal either waits to wrap (when this is its last
       // column too) or stands one further; only a carriage return or an absolute move is

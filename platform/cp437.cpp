@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -96,17 +98,13 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t ch) {
   return std::nullopt;
 }
 
-std::string cp437_glyph_utf8(std::uint8_t byte) {
-  std::string out;
-  append_utf8(out, kGlyphs[byte]);
-  return out;
-}
-
-std::string cp437_to_utf8(std::string_view cp437_text) {
-  std::string out;
-  out.reserve(cp437_text.size());
-  for (const char c : cp437_text) append_utf8(out, kGlyphs[static_cast<unsigned char>(c)]);
-  return out;
+const std::string& cp437_glyph_utf8(std::uint8_t byte) {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> built;
+    for (std::size_t i = 0; i < built.size(); ++i) append_utf8(built[i], kGlyphs[i]);
+    return built;
+  }();
+  return table[byte];
 }
 
 }  // namespace platform

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -21,11 +20,8 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 // byte of the same value, so a typed control character keeps its code.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t ch);
 
-// Appends the UTF-8 form of a code point.
-void append_utf8(std::string& out, char32_t ch);
-
-// The UTF-8 text of the glyph of one byte, and of a whole code page 437 text.
-std::string cp437_glyph_utf8(std::uint8_t byte);
-std::string cp437_to_utf8(std::string_view cp437_text);
+// The UTF-8 text of the glyph of one byte (built once, so a screen writer can append it per
+// cell without cost).
+const std::string& cp437_glyph_utf8(std::uint8_t byte);
 
 }  // namespace platform

@@ -1,9 +1,5 @@
 #include "platform/utf8.h"
 
-#include <string>
-
-#include "platform/cp437.h"
-
 namespace platform {
 
 Utf8Step decode_utf8(std::string_view bytes) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -20,5 +21,8 @@ struct Utf8Step {
 // Decodes the character at the start of `bytes` (not empty). Overlong forms, surrogates and
 // code points beyond U+10FFFF are invalid.
 Utf8Step decode_utf8(std::string_view bytes);
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t ch);
 
 }  // namespace platform

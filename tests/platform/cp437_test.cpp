@@ -37,8 +37,10 @@ TEST(Cp437, GlyphsAreDistinctApartFromTheTwoBlanks) {
 
 TEST(Cp437, ScreenGlyphsOfTheControlRangeAndKnownBytes) {
   std::string control_range;
-  for (int byte = 1; byte < 32; ++byte) control_range += static_cast<char>(byte);
-  EXPECT_EQ(platform::cp437_to_utf8(control_range), "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼");
+  for (int byte = 1; byte < 32; ++byte) {
+    control_range += platform::cp437_glyph_utf8(static_cast<std::uint8_t>(byte));
+  }
+  EXPECT_EQ(control_range, "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼");
 
   struct Case {
     int byte;

@@ -1,5 +1,7 @@
 #include "tests/support/emulated_screen.h"
 
+#include "platform/utf8.h"
+
 namespace testsupport {
 namespace {
 
@@ -17,25 +19,6 @@ int ansi_index(const VTermColor& colour, bool foreground) {
   }
   if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
   return AnsiCell::kRgbColour;
-}
-
-// Our own encoder rather than the one under test, so the read-back does not share its faults.
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -100,7 +83,7 @@ AnsiCell EmulatedScreen::ansi_cell(int column, int row) const {
 std::string EmulatedScreen::row_text(int row) const {
   std::string out;
   const int width = columns();
-  for (int column = 0; column < width; ++column) append_utf8(out, cell(column, row).ch);
+  for (int column = 0; column < width; ++column) platform::append_utf8(out, cell(column, row).ch);
   return out;
 }
 
