@@ -37,9 +37,9 @@ bool KeyInput::has_queued() const {
 
 bool KeyInput::at_end() const { return end_ && !has_queued(); }
 
-bool KeyInput::held_long_enough() const {
-  return mode_ == Decode::Terminal && decoder_.incomplete() &&
-         Clock::now() - last_input_ >= std::chrono::milliseconds(kEscWaitMs);
+int KeyInput::esc_wait_left_ms() const {
+  if (mode_ != Decode::Terminal || !decoder_.incomplete()) return -1;
+  return milliseconds_until(last_input_ + std::chrono::milliseconds(kEscWaitMs));
 }
 
 void KeyInput::take_bytes(const char* data, std::size_t size) {
@@ -127,13 +127,8 @@ InputEvent KeyInput::read_key(PcKey* key, int timeout_ms) {
     }
     if (end_) return InputEvent::End;
     int wait_ms = forever ? -1 : milliseconds_until(deadline);
-    if (mode_ == Decode::Terminal && decoder_.incomplete()) {
-      const int esc_left = std::max(
-          0, kEscWaitMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                Clock::now() - last_input_)
-                                                .count()));
-      wait_ms = wait_ms < 0 ? esc_left : std::min(wait_ms, esc_left);
-    }
+    const int esc_left = esc_wait_left_ms();
+    if (esc_left >= 0) wait_ms = wait_ms < 0 ? esc_left : std::min(wait_ms, esc_left);
     const Wait result = wait_and_read(wait_ms);
     if (result == Wait::Timeout) {
       if (held_long_enough()) {
@@ -166,15 +161,9 @@ std::optional<std::pair<int, int>> KeyInput::query_cursor_position(int out_fd, i
   if (mode_ != Decode::Terminal || out_fd < 0 || end_) return std::nullopt;
   decoder_.take_cursor_report();  // a stale answer is no answer to this question
   decoder_.expect_cursor_report(true);
-  std::string_view request = ansi::kCursorPositionQuery;
-  while (!request.empty()) {
-    const ssize_t n = ::write(out_fd, request.data(), request.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      decoder_.expect_cursor_report(false);
-      return std::nullopt;
-    }
-    request.remove_prefix(static_cast<std::size_t>(n));
+  if (!write_all(out_fd, ansi::kCursorPositionQuery)) {
+    decoder_.expect_cursor_report(false);
+    return std::nullopt;
   }
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   std::optional<std::pair<int, int>> report;
@@ -183,7 +172,8 @@ std::optional<std::pair<int, int>> KeyInput::query_cursor_position(int out_fd, i
     if (held_long_enough()) decoder_.timeout();
     const int left = milliseconds_until(deadline);
     if (left <= 0) break;
-    const int wait_ms = decoder_.incomplete() ? std::min(left, kEscWaitMs) : left;
+    const int esc_left = esc_wait_left_ms();
+    const int wait_ms = esc_left >= 0 ? std::min(left, esc_left) : left;
     if (wait_and_read(wait_ms) == Wait::End) {
       report = decoder_.take_cursor_report();
       break;

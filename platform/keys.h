@@ -118,7 +118,6 @@ class KeyDecoder {
   }
 
   void set_dialect(KeyDialect dialect) { dialect_ = dialect; }
-  KeyDialect dialect() const { return dialect_; }
 
   // Forgets held bytes, decoded keys and any cursor report.
   void reset();

@@ -30,7 +30,7 @@ termios raw_settings(termios settings) {
 }  // namespace
 
 TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd) {
-  input_is_terminal_ = in_fd >= 0 && isatty(in_fd) == 1;
+  const bool input_is_terminal = in_fd >= 0 && isatty(in_fd) == 1;
   if (out_fd >= 0) {
     out_fd_ = out_fd;
   } else {
@@ -40,7 +40,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd) {
   output_is_terminal_ = out_fd_ >= 0 && isatty(out_fd_) == 1;
 
   termios saved{};
-  const bool have_saved = input_is_terminal_ && tcgetattr(in_fd, &saved) == 0;
+  const bool have_saved = input_is_terminal && tcgetattr(in_fd, &saved) == 0;
   // Guard first, then change: a signal in between finds the settings to put back.
   exit_guard::arm(in_fd, have_saved ? &saved : nullptr, out_fd_);
   if (have_saved) {
@@ -54,18 +54,16 @@ TerminalSession::~TerminalSession() {
   if (owns_out_fd_) ::close(out_fd_);
 }
 
-bool TerminalSession::input_is_terminal() const { return input_is_terminal_; }
 bool TerminalSession::output_is_terminal() const { return output_is_terminal_; }
 int TerminalSession::input_fd() const { return in_fd_; }
 int TerminalSession::output_fd() const { return out_fd_; }
 
-bool TerminalSession::write(std::string_view bytes) {
-  if (out_fd_ < 0) return true;  // no terminal: screen output is dropped, not failed
+bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(out_fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd wait_writable{out_fd_, POLLOUT, 0};
+      pollfd wait_writable{fd, POLLOUT, 0};
       ::poll(&wait_writable, 1, -1);
       continue;
     }
@@ -73,6 +71,11 @@ bool TerminalSession::write(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool TerminalSession::write(std::string_view bytes) {
+  // No terminal: screen output is dropped, not failed.
+  return out_fd_ < 0 || write_all(out_fd_, bytes);
 }
 
 TerminalSize TerminalSession::size() const {

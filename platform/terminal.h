@@ -42,7 +42,6 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  bool input_is_terminal() const;
   bool output_is_terminal() const;
   int input_fd() const;
   int output_fd() const;  // -1 when screen output is dropped
@@ -75,9 +74,12 @@ class TerminalSession {
   int in_fd_;
   int out_fd_ = -1;
   bool owns_out_fd_ = false;
-  bool input_is_terminal_ = false;
   bool output_is_terminal_ = false;
 };
+
+// Writes all of the bytes to `fd`, retrying short writes and waiting while it would block;
+// false on failure.
+bool write_all(int fd, std::string_view bytes);
 
 // What a wait for a key ended with. Signal is reported while a signal asked the program to end
 // (TerminalSession::pending_signal), before any queued key; Resize once per change of size.
@@ -120,8 +122,10 @@ class KeyInput {
   void take_bytes(const char* data, std::size_t size);
   void take_end();
   bool has_queued() const;
-  // In Terminal mode: the Esc wait is over for what the decoder holds.
-  bool held_long_enough() const;
+  // In Terminal mode with bytes held in the decoder: milliseconds until the Esc wait is over
+  // for them (0 once it is). -1 when nothing is held.
+  int esc_wait_left_ms() const;
+  bool held_long_enough() const { return esc_wait_left_ms() == 0; }
 
   int fd_;
   Decode mode_;
