@@ -57,6 +57,55 @@ std::int32_t low_32_bits(std::int64_t size) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
 }
 
+// Where a record goes: behind the old size with an end-of-file mark for a file that had no
+// record at start, else over the last 128 bytes it had.
+struct RecordPlace {
+  std::int64_t offset;       // where the written bytes begin
+  bool with_end_of_file;     // a 0x1A byte goes in front of the record
+};
+
+RecordPlace record_place(const RecordState& state) {
+  if (state.new_sauce != 0) return {state.size_at_start, true};
+  return {state.size_at_start - static_cast<std::int64_t>(kRecordSize), false};
+}
+
+// Writes `record` at its place and forces it to the disk; on false the file is as it was.
+bool place_record(const RecordState& state, const unsigned char (&record)[kRecordSize]) {
+  const RecordPlace place = record_place(state);
+  if (state.fd < 0 || state.size_at_start == kSizeUnknown || place.offset < 0) return false;
+
+  unsigned char bytes[1 + kRecordSize];
+  std::size_t count = 0;
+  if (place.with_end_of_file) bytes[count++] = kEndOfFileMark;
+  std::memcpy(bytes + count, record, kRecordSize);
+  count += kRecordSize;
+  const std::int64_t end = place.offset + static_cast<std::int64_t>(count);
+
+  // The run itself can only have left the size found at start or, after an append, that
+  // size with its record behind it. Any other size means the file changed under us, and
+  // the place would no longer be its end.
+  struct stat info {};
+  if (::fstat(state.fd, &info) != 0) return false;
+  const std::int64_t before = info.st_size;
+  if (before != state.size_at_start && before != end) return false;
+
+  // Bytes about to be overwritten are kept so that a failed write can put them back.
+  unsigned char old[sizeof bytes];
+  const auto kept = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(before - place.offset, 0, static_cast<std::int64_t>(count)));
+  if (kept > 0 && !pread_all(state.fd, old, kept, place.offset)) return false;
+
+  // Synced before it counts as written, so a record shown as written survives a kill or a
+  // power loss right after.
+  if (pwrite_all(state.fd, bytes, count, place.offset) && ::fdatasync(state.fd) == 0) {
+    return true;
+  }
+  if (kept > 0) (void)pwrite_all(state.fd, old, kept, place.offset);
+  (void)::ftruncate(state.fd, before);
+  (void)::fdatasync(state.fd);
+  return false;
+}
+
 }  // namespace
 
 int read_sauce(RecordState& state) {
@@ -126,56 +175,16 @@ void build_sauce_record(RecordFields& fields, unsigned char (&record)[kRecordSiz
   std::memset(record + kZeroedAt, 0, kZeroedLength);
 }
 
-bool write_sauce(RecordState& state) {
-  // Built into copies, so a failed write leaves the fields (and the ID the form shows) alone.
+bool write_sauce(RecordState& state) { return write_record(state, build_sauce_record); }
+
+bool write_record(RecordState& state, BuildRecord build) {
   RecordFields fields = state.fields;
   unsigned char record[kRecordSize];
-  build_sauce_record(fields, record);
+  build(fields, record);
   if (!place_record(state, record)) return false;
   state.fields = fields;
   std::memcpy(state.sauce, record, kRecordSize);
   return true;
-}
-
-RecordPlace record_place(const RecordState& state) {
-  if (state.new_sauce != 0) return {state.size_at_start, true};
-  return {state.size_at_start - static_cast<std::int64_t>(kRecordSize), false};
-}
-
-bool place_record(const RecordState& state, const unsigned char (&record)[kRecordSize]) {
-  const RecordPlace place = record_place(state);
-  if (state.fd < 0 || state.size_at_start == kSizeUnknown || place.offset < 0) return false;
-
-  unsigned char bytes[1 + kRecordSize];
-  std::size_t count = 0;
-  if (place.with_end_of_file) bytes[count++] = kEndOfFileMark;
-  std::memcpy(bytes + count, record, kRecordSize);
-  count += kRecordSize;
-  const std::int64_t end = place.offset + static_cast<std::int64_t>(count);
-
-  // The run itself can only have left the size found at start or, after an append, that
-  // size with its record behind it. Any other size means the file changed under us, and
-  // the place would no longer be its end.
-  struct stat info {};
-  if (::fstat(state.fd, &info) != 0) return false;
-  const std::int64_t before = info.st_size;
-  if (before != state.size_at_start && before != end) return false;
-
-  // Bytes about to be overwritten are kept so that a failed write can put them back.
-  unsigned char old[sizeof bytes];
-  const auto kept = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(before - place.offset, 0, static_cast<std::int64_t>(count)));
-  if (kept > 0 && !pread_all(state.fd, old, kept, place.offset)) return false;
-
-  // Synced before it counts as written, so a record shown as written survives a kill or a
-  // power loss right after.
-  if (pwrite_all(state.fd, bytes, count, place.offset) && ::fdatasync(state.fd) == 0) {
-    return true;
-  }
-  if (kept > 0) (void)pwrite_all(state.fd, old, kept, place.offset);
-  (void)::ftruncate(state.fd, before);
-  (void)::fdatasync(state.fd);
-  return false;
 }
 
 }  // namespace editor

@@ -34,18 +34,13 @@ void build_sauce_record(RecordFields& fields, unsigned char (&record)[kRecordSiz
 // the file are as they were (a part-way append is cut off again).
 [[nodiscard]] bool write_sauce(RecordState& state);
 
-// Where a record goes: always computed from the size at start and `new_sauce`, never from
-// the file's size now.
-struct RecordPlace {
-  std::int64_t offset;       // where the written bytes begin
-  bool with_end_of_file;     // a 0x1A byte goes in front of the record
-};
-RecordPlace record_place(const RecordState& state);
-
-// Writes `record` at the place above and forces it to the disk. Refuses (false, nothing
-// written) when the file's size is no longer one the run itself could have left, so a file
-// changed by someone else is never written in its middle.
-[[nodiscard]] bool place_record(const RecordState& state,
-                                const unsigned char (&record)[kRecordSize]);
+// What write_sauce and write_syrup share: `build` encodes a copy of the fields (so a failed
+// write leaves the fields and the ID the form shows alone), and the record goes to the place
+// write_sauce describes. That place is always computed from the size at start and
+// `new_sauce`, never from the file's size now; a file whose size is no longer one the run
+// itself could have left is not written at all, so a file changed by someone else is never
+// written in its middle.
+using BuildRecord = void (*)(RecordFields& fields, unsigned char (&record)[kRecordSize]);
+[[nodiscard]] bool write_record(RecordState& state, BuildRecord build);
 
 }  // namespace editor

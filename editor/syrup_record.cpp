@@ -40,14 +40,6 @@ void build_syrup_record(RecordFields& fields, unsigned char (&record)[kRecordSiz
   record[kDataTypeAt] = data_type;
 }
 
-bool write_syrup(RecordState& state) {
-  RecordFields fields = state.fields;
-  unsigned char record[kRecordSize];
-  build_syrup_record(fields, record);
-  if (!place_record(state, record)) return false;
-  state.fields = fields;
-  std::memcpy(state.sauce, record, kRecordSize);
-  return true;
-}
+bool write_syrup(RecordState& state) { return write_record(state, build_syrup_record); }
 
 }  // namespace editor
