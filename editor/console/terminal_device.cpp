@@ -3,12 +3,17 @@
 #include <string>
 
 #include "editor/console/console.h"
+#include "platform/ansi.h"
 
 namespace console {
 namespace {
 
 // Reset colours, cursor home, erase the whole display (the normal screen, not the alternate).
-constexpr const char* kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
+std::string clear_terminal() {
+  return std::string(platform::ansi::kResetAttributes) + platform::ansi::move_cursor(1, 1) +
+         std::string(platform::ansi::kClearScreen);
+}
+
 constexpr platform::PcKey kEscKey{27, platform::scan::kEsc};
 
 }  // namespace
@@ -23,7 +28,7 @@ bool TerminalDevice::fits() const {
 
 void TerminalDevice::show_too_small() {
   platform::TerminalSize size = session_.size();
-  std::string text = kClearTerminal;
+  std::string text = clear_terminal();
   text += "tagliner needs a terminal of 80x25 characters; this one is ";
   text += std::to_string(size.columns) + "x" + std::to_string(size.rows) + ".";
   session_.write(text);
@@ -41,10 +46,10 @@ void TerminalDevice::present(const platform::CellScreen& frame, int bells) {
         // What the terminal showed before the run moves up into its history instead of
         // being wiped: from the bottom row, one line feed per row.
         const int rows = session_.size().rows;
-        out = "\x1b[" + std::to_string(rows) + ";1H" + std::string(static_cast<std::size_t>(rows), '\n');
+        out = platform::ansi::move_cursor(1, rows) + std::string(static_cast<std::size_t>(rows), '\n');
         started_ = true;
       }
-      out += kClearTerminal;
+      out += clear_terminal();
       renderer_.invalidate();
       shown_ = Shown::Frame;
     }
