@@ -33,18 +33,10 @@ ddddddddddd
 )",
     0x07};
 
-console::ScreenImage build_form_screen() {
-  console::ScreenImage image = blank_image(0x07);
-  draw_rows(image, kBannerRows);
-  draw_rows(image, kLabelRows);
-  draw_rows(image, kLegendRows);
-  return image;
-}
-
 }  // namespace
 
 const console::ScreenImage& form_screen() {
-  static const console::ScreenImage image = build_form_screen();
+  static const console::ScreenImage image = framed_image(kLabelRows);
   return image;
 }
 

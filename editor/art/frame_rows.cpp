@@ -1,6 +1,7 @@
 #include "editor/art/frame_rows.h"
 
 namespace editor::art {
+namespace {
 
 // The program's name in block letters between two shaded ornaments, under a caption set into
 // the top border.
@@ -50,5 +51,15 @@ dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd
 
 )",
     0x07};
+
+}  // namespace
+
+console::ScreenImage framed_image(const TextRows& middle) {
+  console::ScreenImage image = blank_image(0x07);
+  draw_rows(image, kBannerRows);
+  draw_rows(image, middle);
+  draw_rows(image, kLegendRows);
+  return image;
+}
 
 }  // namespace editor::art

@@ -6,7 +6,8 @@
 
 namespace editor::art {
 
-extern const TextRows kBannerRows;  // rows 1-7
-extern const TextRows kLegendRows;  // rows 18-25
+// A light grey on black image: the banner (rows 1-7) and the key legend with the help text
+// (rows 18-25) around `middle` (rows 8-17).
+console::ScreenImage framed_image(const TextRows& middle);
 
 }  // namespace editor::art

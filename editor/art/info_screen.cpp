@@ -33,18 +33,10 @@ WWWWWW
 )",
     0x07};
 
-console::ScreenImage build_info_screen() {
-  console::ScreenImage image = blank_image(0x07);
-  draw_rows(image, kBannerRows);
-  draw_rows(image, kExplanationRows);
-  draw_rows(image, kLegendRows);
-  return image;
-}
-
 }  // namespace
 
 const console::ScreenImage& info_screen() {
-  static const console::ScreenImage image = build_info_screen();
+  static const console::ScreenImage image = framed_image(kExplanationRows);
   return image;
 }
 
