@@ -47,6 +47,7 @@ TEST(FieldEditor, KeysChangeTheTextAtItsEndOnly) {
       {"Tab is stored as a character", "ab", 35, 9, {kTab, kEnter}, "ab\t\t"},
       {"control codes are stored too", "", 35, 3, {key(1), kEnter}, "\x03\x01"},
       {"Backspace after a full field makes room again", "abcd", 4, 8, {key('z'), kEnter}, "abcz"},
+      {"an emptied text returns zero", "a", 3, 8, {kEnter}, ""},
   };
   for (const EditCase& tc : cases) {
     console::ConsoleState c;
@@ -62,15 +63,6 @@ TEST(FieldEditor, KeysChangeTheTextAtItsEndOnly) {
     EXPECT_EQ(dev.waits, static_cast<int>(tc.keys.size())) << tc.name;
     EXPECT_EQ(c.screen.cursor_shape, platform::CursorShape::Hidden) << tc.name;
   }
-}
-
-TEST(FieldEditor, ReturnsZeroForAnEmptyText) {
-  console::ConsoleState c;
-  ScriptedDevice dev{kEnter};
-  c.device = &dev;
-  char buffer[4] = "a";
-  EXPECT_EQ(input(c, kColumn, kRow, 15, 7, 3, buffer, 8), '\0');
-  EXPECT_STREQ(buffer, "");
 }
 
 TEST(FieldEditor, CursorStandsBehindTheTextAndStaysThereWhenTheFieldIsFull) {
