@@ -1,17 +1,13 @@
 // The real tagliner executable on the paths that fail to open: exact standard output, nothing
 // on standard error, exit status 1, and no wait on a FIFO.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "records_test_support.h"
+#include "tests/support/pty_terminal.h"
 
 namespace {
 
@@ -24,65 +20,14 @@ struct RunResult {
 };
 
 // Generous: only there so a program that waits forever fails the test instead of hanging it.
-constexpr auto kRunTimeout = std::chrono::seconds(20);
-
-std::string read_all(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
+constexpr int kRunTimeoutMs = 20000;
 
 RunResult run_tagliner(const std::vector<std::string>& args, const ScratchDir& cwd) {
-  RunResult result;
-  int out_pipe[2];
-  if (::pipe(out_pipe) != 0) return result;
-  const std::string err_path = cwd.file(".stderr");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null_in = ::open("/dev/null", O_RDONLY);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(null_in, 0);
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err, 2);
-    ::close(out_pipe[0]);
-    if (::chdir(cwd.path().c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(TAGLINER_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(TAGLINER_PATH, argv.data());
-    ::_exit(127);
-  }
-  ::close(out_pipe[1]);
-  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-  bool timed_out = false;
-  pollfd wait_out{out_pipe[0], POLLIN, 0};
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      timed_out = true;
-      break;
-    }
-    if (::poll(&wait_out, 1, static_cast<int>(left.count())) > 0) {
-      char buffer[4096];
-      const ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      result.out.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(out_pipe[0]);
-  if (timed_out) ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!timed_out && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  const int err = ::open(err_path.c_str(), O_RDONLY);
-  if (err >= 0) {
-    result.err = read_all(err);
-    ::close(err);
-  }
-  return result;
+  std::vector<std::string> argv{TAGLINER_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const testsupport::RunResult run = testsupport::run_piped(argv, "", {}, kRunTimeoutMs, cwd.path());
+  const bool exited = !run.timed_out && WIFEXITED(run.status);
+  return {run.out, run.err, exited ? WEXITSTATUS(run.status) : -1};
 }
 
 std::string failure_text(const std::string& name) {

@@ -10,6 +10,7 @@
 #include "editor/record_fields.h"
 #include "editor/sauce_record.h"
 #include "tests/editor/form_test_support.h"
+#include "tests/editor/records_test_support.h"
 #include "tests/support/pty_terminal.h"
 
 namespace {
@@ -109,9 +110,7 @@ class FormRun : public ::testing::Test {
     content_.assign(size, 'a');
     for (std::size_t i = 0; i < size; ++i) content_[i] = static_cast<char>('a' + i % 26);
     testsupport::write_file(path_, content_);
-    ASSERT_TRUE(editor::open_record_file(state_, path_.c_str()));
-    state_.new_sauce = editor::read_sauce(state_);
-    if (state_.new_sauce != 0) editor::put_default_fields(state_.fields);
+    records_test::open_like_a_run(state_, path_);
   }
   void run() {
     con_.device = &dev_;
