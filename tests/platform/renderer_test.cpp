@@ -134,25 +134,18 @@ TEST(Renderer, OneCharacterChangeCostsFewBytes) {
   };
   for (const Case& c : cases) {
     for (const CursorShape shape : {CursorShape::Hidden, CursorShape::Underline}) {
-      ScreenRenderer renderer;
       CellScreen frame(kColumns, kRows);
       frame.fill({' ', 0x07});
       frame.cursor_shape = shape;
       frame.cursor_column = 3;
       frame.cursor_row = 20;
-      renderer.present(frame);
+      EmulatedScreen term(kColumns, kRows);
+      ScreenRenderer renderer;
+      term.feed(renderer.present(frame));
       frame.at(c.column, c.row) = c.cell;
       const std::string update = renderer.present(frame);
       EXPECT_LT(update.size(), 32u) << c.name << (shape == CursorShape::Hidden ? "" : ", cursor shown");
-      EmulatedScreen term(kColumns, kRows);
-      ScreenRenderer fresh;
-      CellScreen before(kColumns, kRows);
-      before.fill({' ', 0x07});
-      before.cursor_shape = shape;
-      before.cursor_column = 3;
-      before.cursor_row = 20;
-      term.feed(fresh.present(before));
-      term.feed(fresh.present(frame));
+      term.feed(update);
       expect_shows(term, frame, c.name);
     }
   }
