@@ -10,7 +10,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
+constexpr unsigned kNanosPerSecond = 1'000'000'000;
 
 // alsa-lib prints its own lines on a failed open unless told otherwise; a machine without a
 // sound card is normal here, not an error.
@@ -27,8 +27,8 @@ std::uint64_t clock_of_sample(std::uint64_t k, unsigned rate_hz) {
 
 std::uint64_t clocks_in(std::chrono::nanoseconds span) {
   if (span.count() <= 0) return 0;
-  const auto nanos = static_cast<std::uint64_t>(span.count());
-  return nanos / kNanosPerSecond * kPitClockHz + nanos % kNanosPerSecond * kPitClockHz / kNanosPerSecond;
+  // A nanosecond is a sample at a rate of 10^9 a second.
+  return clock_of_sample(static_cast<std::uint64_t>(span.count()), kNanosPerSecond);
 }
 
 std::int16_t sample_value(SpeakerLevel level) {
@@ -82,7 +82,7 @@ class SoundOutput::Device {
   std::chrono::nanoseconds queued() {
     snd_pcm_sframes_t frames = 0;
     if (snd_pcm_delay(pcm_, &frames) < 0 || frames <= 0) return {};
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(frames) * 1'000'000'000 / rate_hz_);
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(frames) * kNanosPerSecond / rate_hz_);
   }
 
   void drop() { snd_pcm_drop(pcm_); }
