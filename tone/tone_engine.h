@@ -14,10 +14,9 @@
 
 namespace tone {
 
-// Units of time, in timer input clocks.
-inline constexpr std::uint32_t kClocksPerSystemTick = 65536;  // the BIOS's tick, 18.2065 a second
-inline constexpr std::uint32_t kClocksPerFastPeriod = 2048;   // while a tone sounds, 582.6 a second
-inline constexpr std::uint32_t kFastPeriodsPerTick = kClocksPerSystemTick / kClocksPerFastPeriod;
+// While a tone sounds the system timer interrupts every this many input clocks, 582.6 times a
+// second: 32 fast periods to the BIOS's tick of kPitFullCount clocks.
+inline constexpr std::uint32_t kClocksPerFastPeriod = 2048;
 
 // Reload values for timer channel 0.
 inline constexpr std::uint16_t kStandardReload = 0;  // 0 means 65536
@@ -43,9 +42,11 @@ inline constexpr std::uint8_t kEntryBytes = 5;       // kind, periods (lo, hi), 
 inline constexpr std::uint8_t kRingFullAbove = 187;  // so at most 38 entries
 inline constexpr std::uint8_t kToneKind = 1;
 
-// Every 32nd fast period goes on to the earlier timer handler: 8 x 32 = 256.
+// Every 32nd fast period goes on to the earlier timer handler, so it still sees the BIOS's tick
+// rate: the 8-bit divider wraps after 256 / 8 = 32 steps.
 inline constexpr std::uint8_t kChainDividerAtLoad = 8;
 inline constexpr std::uint8_t kChainDividerStep = 8;
+static_assert(256 / kChainDividerStep == kPitFullCount / kClocksPerFastPeriod);
 
 struct ToneEngine {
   explicit ToneEngine(PcHardware& machine) : hw(machine) {}
