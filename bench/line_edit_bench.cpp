@@ -9,6 +9,7 @@
 #include "tone/console_output.h"
 #include "tone/line_edit_keys.h"
 #include "tone/line_view.h"
+#include "tone/texts.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct Answer {
   Answer() {
     console.sink = [this](std::string_view b) { bytes += b.size(); };
     tone::start_screen(console, {kColumns, kRows}, std::pair{1, 10});
-    tone::print_text(console, "Please enter the tone you desire, or 0 to quit: ");
+    tone::print_text(console, tone::texts::kTonePrompt);
     tone::start_line(line);
     tone::begin_view(view, console);
   }
