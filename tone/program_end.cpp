@@ -77,8 +77,9 @@ void report_error(ProgramState& s, int error_number) {
 }
 
 void report_break(ProgramState& s) {
-  // Keys typed ahead of the break go nowhere, not to the shell.
-  if (s.keys && !s.input_redirected) s.keys->flush();
+  // Keys typed ahead of the break go nowhere, not to the shell. (A redirected input keeps its
+  // bytes: flush drops only a terminal's keys.)
+  if (s.keys) s.keys->flush();
   s.error_state = texts::kBreakCode;
   settle_cursor(s.text);
   send_raw(s.text, texts::message(texts::kBreakCode));
