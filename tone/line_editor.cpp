@@ -112,7 +112,7 @@ void edit_line(ProgramState& s, LineState& line) {
         leave_answer(s, a);
         // The break report empties the type-ahead and writes "*Break*" at the cursor.
         if (effects.outcome == LineOutcome::Break) throw BreakRequest{};
-        if (s.answer_on_terminal) new_line(s.answer_terminal);
+        if (s.answer_on_terminal()) new_line(s.answer_terminal);
         return;
       }
       case InputEvent::End:

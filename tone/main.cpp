@@ -130,8 +130,6 @@ void open_terminal(ProgramState& s, Terminal& t) {
   s.text.sink = s.output_redirected ? std::function<void(std::string_view)>(to_stdout)
                                     : std::function<void(std::string_view)>(to_terminal);
   s.answer_terminal.sink = to_terminal;
-  s.answer_on_terminal = s.output_redirected && !s.input_redirected &&
-                         t.session->output_is_terminal();
 }
 
 // The consoles begin below what the shell has shown.
@@ -143,7 +141,8 @@ void start_consoles(ProgramState& s, Terminal& t) {
                                           : t.keys->query_cursor_position(STDOUT_FILENO);
     start_screen(s.text, t.session->size(), where);
   }
-  if (s.answer_on_terminal) {
+  // The answer is shown on the terminal the keys are typed at, when the text goes elsewhere.
+  if (s.output_redirected && !s.input_redirected && t.session->output_is_terminal()) {
     const int fd = t.session->output_fd();
     start_screen(s.answer_terminal, t.session->size(), t.keys->query_cursor_position(fd));
   }

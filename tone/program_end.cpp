@@ -88,7 +88,7 @@ void report_break(ProgramState& s) {
 int end_program(ProgramState& s) {
   if (s.silence) s.silence();
   if (s.error_state != 0 && !s.input_redirected && !s.output_redirected) key_wait(s);
-  if (s.answer_on_terminal) finish_screen(s.answer_terminal);
+  finish_screen(s.answer_terminal);  // nothing unless it was started
   finish_screen(s.text);
   if (s.terminal) s.terminal->restore();
   return 0;

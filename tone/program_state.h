@@ -17,10 +17,10 @@ struct ProgramState {
   // Banner, prompts and messages: the terminal's text window, or standard output when that is
   // not a terminal. Reports go to the same place, straight.
   Console text;
-  // A console on the terminal for the answer while it is typed, used when standard input is
-  // the terminal but standard output is not.
+  // A console on the terminal for the answer while it is typed, started (as a Screen) only
+  // when standard input is the terminal but standard output is not.
   Console answer_terminal;
-  bool answer_on_terminal = false;
+  bool answer_on_terminal() const { return answer_terminal.kind == ConsoleKind::Screen; }
 
   platform::KeyInput* keys = nullptr;  // the keys, or the bytes of a redirected input
   platform::TerminalSession* terminal = nullptr;  // null in tests without a terminal
@@ -48,7 +48,7 @@ struct ProgramState {
   // The console the answer is drawn on while typed, or null when it is only echoed to a
   // redirected standard output.
   Console* answer_screen() {
-    if (answer_on_terminal) return &answer_terminal;
+    if (answer_on_terminal()) return &answer_terminal;
     return text.kind == ConsoleKind::Screen ? &text : nullptr;
   }
 };
