@@ -13,8 +13,6 @@ namespace {
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 
-int window_last_row(const Console& c) { return c.rows - 1; }
-
 namespace ansi = platform::ansi;
 
 void append_cursor_move(Console& c, int column, int row) {

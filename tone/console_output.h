@@ -48,6 +48,9 @@ struct Console {
   std::string pending;  // bytes of the call in progress
 };
 
+// The text window's last row (Screen): the row above the bottom one.
+inline int window_last_row(const Console& console) { return console.rows - 1; }
+
 // A console on a terminal of `size`, whose cursor is at `cursor` (column, row), or on the
 // bottom row when the terminal did not say. Hides the cursor, sets the scroll region and, when
 // the cursor is on the bottom row, scrolls the window up once and starts on the row above.

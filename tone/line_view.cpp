@@ -12,8 +12,6 @@ struct Place {
   int row;
 };
 
-int window_last_row(const Console& console) { return console.rows - 1; }
-
 // Cells from column 1 of the answer's first row to the answer's cell `index`.
 long offset_of(const LineView& view, std::size_t index) {
   return view.start_column - 1 + static_cast<long>(index);
