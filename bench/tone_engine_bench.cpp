@@ -9,19 +9,17 @@
 //    over real time.
 // 3. Play to the first period handed to the device, from idle, on that device.
 // 4. With a PulseAudio socket (e.g. unix:/tmp/rig/native), 1 and 3 on a device paced like a card.
-#include <alsa/asoundlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/tone/alsa_config.h"
 #include "tone/sound_output.h"
 #include "tone/speaker.h"
 #include "tone/tone_engine.h"
@@ -36,16 +34,6 @@ double cpu_seconds() {
   getrusage(RUSAGE_SELF, &usage);
   auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Points ALSA's "default" at the given definition, for this process from now on.
-void use_default_pcm(const fs::path& dir, const std::string& definition) {
-  const fs::path conf = dir / "asound.conf";
-  std::ofstream(conf) << "pcm.!default {\n" << definition << "}\n";
-  const std::string path = "/usr/share/alsa/alsa.conf:" + conf.string();
-  setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
-  unsetenv("PULSE_SERVER");
-  snd_config_update_free_global();
 }
 
 void cpu_while_sounding(const char* what, int tones) {
@@ -100,24 +88,26 @@ void play_to_device(const char* what, int plays) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path dir = fs::temp_directory_path() / ("tone-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-
-  use_default_pcm(dir, "  type hw\n  card 31\n");
-  cpu_while_sounding("CPU while a tone sounds (system clock)", 1);
-  cpu_while_sounding("CPU, three tones, requests waiting (system clock)", 3);
-
-  use_default_pcm(dir, "  type file\n  slave.pcm \"null\"\n  file \"" + (dir / "capture.raw").string() +
-                           "\"\n  format \"raw\"\n  truncate true\n");
-  cpu_per_second_of_sound();
-  play_to_device("play to first frame handed (unpaced device)", 50);
-
+  using tone_test::AlsaConfig;
+  {
+    const AlsaConfig no_device(tone_test::kNoCard);
+    cpu_while_sounding("CPU while a tone sounds (system clock)", 1);
+    cpu_while_sounding("CPU, three tones, requests waiting (system clock)", 3);
+  }
+  {
+    const fs::path capture =
+        fs::temp_directory_path() / ("tone-bench-" + std::to_string(getpid()) + ".raw");
+    const AlsaConfig unpaced("  type file\n  slave.pcm \"null\"\n  file \"" + capture.string() +
+                             "\"\n  format \"raw\"\n  truncate true\n");
+    cpu_per_second_of_sound();
+    play_to_device("play to first frame handed (unpaced device)", 50);
+    fs::remove(capture);
+  }
   if (argc > 1) {
-    use_default_pcm(dir, "  type pulse\n  server \"" + std::string(argv[1]) + "\"\n");
+    const AlsaConfig pulse("  type pulse\n  server \"" + std::string(argv[1]) + "\"\n");
     cpu_while_sounding("CPU while a tone sounds (PulseAudio)", 1);
     cpu_while_sounding("CPU, three tones, requests waiting (PulseAudio)", 3);
     play_to_device("play to first frame handed (PulseAudio)", 20);
   }
-  fs::remove_all(dir);
   return 0;
 }

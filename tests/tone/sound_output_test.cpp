@@ -2,7 +2,6 @@
 // to a file by a configuration this test writes (or made to fail, for the path without a device).
 #include "tone/sound_output.h"
 
-#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tone/alsa_config.h"
 #include "tone/program_error.h"
 #include "tone/speaker.h"
 
@@ -27,33 +27,7 @@ using tone::ToneEngine;
 // Frames in 600 fast periods at 48 kHz: 600 x 2048 / 1193182 x 48000 = 49432.8.
 constexpr double kToneFrames = 600.0 * 2048 * 48000 / 1193182;
 
-// ALSA reads its configuration from ALSA_CONFIG_PATH; the cached tree is dropped so that a
-// configuration written by an earlier test in this process is read again.
-class AlsaConfig {
- public:
-  explicit AlsaConfig(const std::string& default_pcm) {
-    dir_ = fs::temp_directory_path() /
-           ("tone-sound-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::create_directories(dir_);
-    const fs::path conf = dir_ / "asound.conf";
-    std::ofstream(conf) << "pcm.!default {\n" << default_pcm << "}\n";
-    const std::string path = "/usr/share/alsa/alsa.conf:" + conf.string();
-    ::setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
-    // Debian's pulse hook would redefine "default" behind this file's back.
-    ::unsetenv("PULSE_SERVER");
-    snd_config_update_free_global();
-  }
-  ~AlsaConfig() {
-    snd_config_update_free_global();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  const fs::path& dir() const { return dir_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path dir_;
-};
+using tone_test::AlsaConfig;
 
 // "default" writes every frame played to a file and passes it on to the null device, which
 // takes frames as fast as they come: the clock runs as fast as the thread renders.
@@ -88,7 +62,7 @@ class CaptureRig : public AlsaConfig {
 // No such card: snd_pcm_open fails as on a machine without sound.
 class NoDevice : public AlsaConfig {
  public:
-  NoDevice() : AlsaConfig("  type hw\n  card 31\n") {}
+  NoDevice() : AlsaConfig(tone_test::kNoCard) {}
 };
 
 struct Segment {
