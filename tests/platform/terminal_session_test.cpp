@@ -1,152 +1,88 @@
 // The terminal session in a real pseudo-terminal: a helper program holds the session, and the
 // test plays the terminal, sends keys and signals, and reads the terminal's settings after the
 // helper is gone.
-#include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/pty_terminal.h"
 
 namespace {
 
 // Waiting for a child process is the only thing timed here, and generously.
-constexpr auto kChildTimeout = std::chrono::seconds(20);
+constexpr int kChildTimeoutMs = 20000;
 constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[0 q\x1b[?25h";
 
+std::string printable(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    if (c == '\x1b') text += "\\e";
+    else if (c == '\r') text += "\\r";
+    else if (c == '\n') text += "\\n";
+    else text += c;
+  }
+  return text;
+}
+
+// The settings of a fresh pseudo-terminal: the kernel's cooked defaults every helper starts in.
+termios cooked_settings() {
+  int master = -1;
+  int slave = -1;
+  termios settings{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty failed";
+    return settings;
+  }
+  tcgetattr(slave, &settings);
+  close(master);
+  close(slave);
+  return settings;
+}
+
+// The helper on an 80x25 pseudo-terminal of the shared harness.
 class PtyChild {
  public:
-  // Starts the helper on a new pseudo-terminal of 80x25 in the kernel's default (cooked)
-  // settings; `stdout_path` redirects its standard output to a file.
-  explicit PtyChild(const std::string& variant, const std::string& stdout_path = "") {
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-      ADD_FAILURE() << "openpty failed";
-      return;
-    }
-    tcgetattr(slave_, &original_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);
-      login_tty(slave_);
-      if (!stdout_path.empty()) {
-        const int file = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(file, 1);
-      }
-      execl(PLATFORM_SESSION_HELPER, PLATFORM_SESSION_HELPER, variant.c_str(), nullptr);
-      _exit(127);
-    }
-  }
-  ~PtyChild() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
+  explicit PtyChild(const std::string& variant, testsupport::PtyOptions options = {})
+      : term_({PLATFORM_SESSION_HELPER, variant}, std::move(options)) {}
 
   const termios& original() const { return original_; }
-  termios current() const {
-    termios now{};
-    tcgetattr(slave_, &now);
-    return now;
-  }
-  const std::string& output() const { return output_; }
-  pid_t pid() const { return pid_; }
-  // The terminal changes size, as a window would: the kernel signals the helper.
-  void resize(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
-  }
+  termios current() const { return term_.settings(); }
+  const std::string& output() const { return term_.output(); }
+  const std::string& stdout_data() const { return term_.stdout_data(); }
+  pid_t pid() const { return term_.pid(); }
+  void resize(int columns, int rows) { term_.resize(columns, rows); }
+  void type(std::string_view bytes) { term_.send(bytes); }
 
-  void type(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Reads the helper's output until `text` appears after `from` (an offset into output()).
-  ::testing::AssertionResult wait_for(std::string_view text, std::size_t from = 0) {
-    const auto deadline = std::chrono::steady_clock::now() + kChildTimeout;
-    while (output_.find(text, from) == std::string::npos) {
-      const bool gone = exited_ || waitpid(pid_, &status_, WNOHANG) == pid_;
-      if (gone) {
-        exited_ = true;
-        while (read_some(0)) {
-        }
-      }
-      if (output_.find(text, from) != std::string::npos) break;
-      if (gone || std::chrono::steady_clock::now() > deadline) {
-        return ::testing::AssertionFailure()
-               << "no \"" << text << "\" in the output" << (gone ? " of the ended helper" : "")
-               << ": \"" << printable(output_) << "\"";
-      }
-      read_some(100);
-    }
-    return ::testing::AssertionSuccess();
+  // Reads the helper's output until `text` appears; fails at once when the helper has ended
+  // without writing it.
+  ::testing::AssertionResult wait_for(std::string_view text) {
+    const auto seen = [&] { return output().find(text) != std::string::npos; };
+    term_.wait_until([&] { return seen() || term_.ended(); }, kChildTimeoutMs);
+    const bool gone = term_.ended();
+    if (gone) term_.wait_exit(0);  // what it wrote last
+    if (seen()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no \"" << text << "\" in the output" << (gone ? " of the ended helper" : "")
+           << ": \"" << printable(output()) << "\"";
   }
 
   // Waits for the helper to end, reading what it writes meanwhile; its wait status.
   int wait_exit() {
-    if (exited_) return status_;
-    const auto deadline = std::chrono::steady_clock::now() + kChildTimeout;
-    int& status = status_;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "helper did not end; output: \"" << printable(output_) << "\"";
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      read_some(20);
-    }
-    exited_ = true;
-    while (read_some(0)) {
-    }
-    return status;
-  }
-
-  static std::string printable(std::string_view bytes) {
-    std::string text;
-    for (const char c : bytes) {
-      if (c == '\x1b') text += "\\e";
-      else if (c == '\r') text += "\\r";
-      else if (c == '\n') text += "\\n";
-      else text += c;
-    }
-    return text;
+    if (const auto status = term_.wait_exit(kChildTimeoutMs)) return *status;
+    ADD_FAILURE() << "helper did not end; output: \"" << printable(output()) << "\"";
+    return 0;
   }
 
  private:
-  bool read_some(int timeout_ms) {
-    pollfd ready{master_, POLLIN, 0};
-    if (poll(&ready, 1, timeout_ms) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output_.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;  // wait status once exited_
-  termios original_{};
-  std::string output_;
+  termios original_ = cooked_settings();
+  testsupport::PtyTerminal term_;
 };
 
 void expect_settings_restored(const PtyChild& child, const std::string& how) {
@@ -182,7 +118,7 @@ TEST(TerminalSession, RawModeLetsControlKeysThrough) {
   for (const char* line : {"key 3 46", "key 19 31", "key 17 16", "key 13 28", "key 0 115",
                            "key 26 44", "key 22 47", "key 113 16"}) {
     const std::size_t found = out.find(line, at);
-    EXPECT_NE(found, std::string::npos) << line << " in order in \"" << PtyChild::printable(out) << "\"";
+    EXPECT_NE(found, std::string::npos) << line << " in order in \"" << printable(out) << "\"";
     if (found != std::string::npos) at = found;
   }
   const int status = child.wait_exit();
@@ -229,7 +165,7 @@ TEST(TerminalSession, RestoredOnEveryWayOut) {
     expect_settings_restored(child, c.name);
     EXPECT_NE(child.output().find(kRestoreBytes), std::string::npos)
         << c.name << ": colours, cursor shape and cursor not put back in \""
-        << PtyChild::printable(child.output()) << "\"";
+        << printable(child.output()) << "\"";
   }
 }
 
@@ -255,29 +191,17 @@ TEST(TerminalSession, RegisteredRestoreBytesComeFirst) {
   child.wait_exit();
   const std::string expected = std::string("\x1b" "7\x1b[r\x1b" "8") + std::string(kRestoreBytes);
   EXPECT_NE(child.output().find(expected), std::string::npos)
-      << PtyChild::printable(child.output());
+      << printable(child.output());
 }
 
 TEST(TerminalSession, RedirectedStdoutGetsNoEscapeSequences) {
-  char path[] = "/tmp/platform_session_stdout_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  {
-    PtyChild child("", path);
-    ASSERT_TRUE(child.wait_for("ready"));
-    child.type("q");
-    child.wait_exit();
-    EXPECT_NE(child.output().find(kRestoreBytes), std::string::npos) << "screen output on the terminal";
-    EXPECT_EQ(child.output().find("plain stdout"), std::string::npos);
-  }
-  FILE* file = std::fopen(path, "r");
-  ASSERT_NE(file, nullptr);
-  char buffer[256] = {};
-  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
-  std::fclose(file);
-  std::remove(path);
-  EXPECT_EQ(std::string(buffer, n), "plain stdout\n");
+  PtyChild child("", {.capture_stdout = true});
+  ASSERT_TRUE(child.wait_for("ready"));
+  child.type("q");
+  child.wait_exit();
+  EXPECT_NE(child.output().find(kRestoreBytes), std::string::npos) << "screen output on the terminal";
+  EXPECT_EQ(child.output().find("plain stdout"), std::string::npos);
+  EXPECT_EQ(child.stdout_data(), "plain stdout\n");
 }
 
 TEST(TerminalSession, SizeChangeIsReported) {
@@ -290,7 +214,7 @@ TEST(TerminalSession, SizeChangeIsReported) {
 }
 
 TEST(KeyInputOnATerminal, CursorPositionQueryKeepsKeysTypedMeanwhile) {
-  PtyChild child("");
+  PtyChild child("", {.answer_queries = false});
   ASSERT_TRUE(child.wait_for("ready"));
   child.type("c");
   ASSERT_TRUE(child.wait_for("\x1b[6n"));

@@ -47,9 +47,11 @@ void write_all(int fd, std::string_view bytes) {
 PtyTerminal::PtyTerminal(const std::vector<std::string>& argv, PtyOptions options)
     : screen_(options.columns, options.rows) {
   // The terminal answers the program (cursor position reports) as its keyboard would type.
-  screen_.on_reply([this](std::string_view reply) {
-    if (master_ >= 0) write_all(master_, reply);
-  });
+  if (options.answer_queries) {
+    screen_.on_reply([this](std::string_view reply) {
+      if (master_ >= 0) write_all(master_, reply);
+    });
+  }
   screen_.feed(options.preamble);
 
   int in_pipe[2] = {-1, -1};
@@ -203,6 +205,11 @@ std::optional<int> PtyTerminal::wait_exit(int timeout_ms) {
   while (read_some(20)) {
   }
   return status_;
+}
+
+bool PtyTerminal::ended() {
+  if (!reaped_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+  return reaped_;
 }
 
 RunResult run_piped(const std::vector<std::string>& argv, std::string_view input,

@@ -33,6 +33,9 @@ struct PtyOptions {
   std::optional<std::string> stdin_data;
   // When true, the child's standard output is a pipe read into stdout_data().
   bool capture_stdout = false;
+  // When false, the emulator leaves the program's queries (cursor position) unanswered, so
+  // the test can type the answer itself, at a moment of its choosing.
+  bool answer_queries = true;
 };
 
 class PtyTerminal {
@@ -77,6 +80,8 @@ class PtyTerminal {
 
   // Waits for the program to end; its wait status, or nothing on timeout.
   std::optional<int> wait_exit(int timeout_ms = 5000);
+  // The program has ended (looked at without waiting; it is reaped then).
+  bool ended();
   pid_t pid() const { return pid_; }
 
  private:
