@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace editor::art {
 namespace {
@@ -23,25 +24,17 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 }
 
 // Decodes the UTF-8 of one line; a malformed sequence yields U+FFFD, which no cell can show.
-std::vector<char32_t> decode_utf8(std::string_view line) {
+std::vector<char32_t> decode_line(std::string_view line) {
   std::vector<char32_t> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    auto byte = static_cast<unsigned char>(line[i]);
-    const int extra = byte < 0x80             ? 0
-                      : (byte & 0xE0) == 0xC0 ? 1
-                      : (byte & 0xF0) == 0xE0 ? 2
-                      : (byte & 0xF8) == 0xF0 ? 3
-                                              : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= line.size()) {
+  while (!line.empty()) {
+    const platform::Utf8Step step = platform::decode_utf8(line);
+    if (step.status == platform::Utf8Step::Status::Char) {
+      out.push_back(step.ch);
+      line.remove_prefix(step.length);
+    } else {
       out.push_back(U'\uFFFD');
-      ++i;
-      continue;
+      line.remove_prefix(1);
     }
-    char32_t ch = extra == 0 ? byte : byte & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) ch = (ch << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-    out.push_back(ch);
-    i += static_cast<std::size_t>(extra) + 1;
   }
   return out;
 }
@@ -84,7 +77,7 @@ void draw_rows(console::ScreenImage& image, const TextRows& rows) {
   for (std::size_t i = 0; i < glyph_lines.size(); ++i) {
     const int row = rows.first_row + static_cast<int>(i);
     if (row < 1 || row > console::kRows) refuse(row, "below the screen");
-    const std::vector<char32_t> glyphs = decode_utf8(glyph_lines[i]);
+    const std::vector<char32_t> glyphs = decode_line(glyph_lines[i]);
     const std::string_view colours = colour_lines[i];
     if (glyphs.size() > console::kColumns) refuse(row, "more than 80 glyphs");
     if (colours.size() > console::kColumns) refuse(row, "more than 80 colour letters");
