@@ -7,6 +7,7 @@
 #include "editor/field_editor.h"
 #include "editor/sauce_record.h"
 #include "editor/syrup_record.h"
+#include "platform/keys.h"
 
 namespace editor {
 namespace {
@@ -48,11 +49,11 @@ int field_length(int sel) {
 FormStep form_step(int sel, std::uint8_t key, std::uint8_t ext) {
   FormCommand command = FormCommand::None;
   switch (ext) {
-    case kScanUp: --sel; break;
-    case kScanDown: ++sel; break;
-    case kScanF1: command = FormCommand::WriteSauce; break;
-    case kScanF2: command = FormCommand::WriteSyrup; break;
-    case kScanF3: command = FormCommand::ShowInfo; break;
+    case platform::scan::kUp: --sel; break;
+    case platform::scan::kDown: ++sel; break;
+    case platform::scan::kF1: command = FormCommand::WriteSauce; break;
+    case platform::scan::kF2: command = FormCommand::WriteSyrup; break;
+    case platform::scan::kF3: command = FormCommand::ShowInfo; break;
     default: break;
   }
   if (key == kKeyTab) ++sel;

@@ -10,13 +10,6 @@
 
 namespace editor {
 
-// Extended keys the form acts on, by scan code.
-inline constexpr std::uint8_t kScanF1 = 59;
-inline constexpr std::uint8_t kScanF2 = 60;
-inline constexpr std::uint8_t kScanF3 = 61;
-inline constexpr std::uint8_t kScanUp = 72;
-inline constexpr std::uint8_t kScanDown = 80;
-
 // The six editable fields in selection order, 1 to kFieldCount.
 inline constexpr int kFieldCount = 6;
 inline constexpr int kEditForeground = 15;  // white

@@ -18,15 +18,15 @@ using platform::PcKey;
 
 inline PcKey key(std::uint8_t ch) { return {ch, 0}; }
 inline PcKey ext(std::uint8_t scan) { return {0, scan}; }
-inline const PcKey kEnter{13, 28};
-inline const PcKey kEsc{27, 1};
-inline const PcKey kBackspace{8, 14};
-inline const PcKey kTab{9, 15};
-inline const PcKey kUp{0, 72};
-inline const PcKey kDown{0, 80};
-inline const PcKey kF1{0, 59};
-inline const PcKey kF2{0, 60};
-inline const PcKey kF3{0, 61};
+inline const PcKey kEnter{13, platform::scan::kEnter};
+inline const PcKey kEsc{27, platform::scan::kEsc};
+inline const PcKey kBackspace{8, platform::scan::kBackspace};
+inline const PcKey kTab{9, platform::scan::kTab};
+inline const PcKey kUp{0, platform::scan::kUp};
+inline const PcKey kDown{0, platform::scan::kDown};
+inline const PcKey kF1{0, platform::scan::kF1};
+inline const PcKey kF2{0, platform::scan::kF2};
+inline const PcKey kF3{0, platform::scan::kF3};
 
 // Plays keys in order; once they run out it answers Esc, as the terminal does at the end of
 // input, so a script that forgets its last key still ends.
