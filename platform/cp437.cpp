@@ -62,7 +62,8 @@ struct ReverseEntry {
   std::uint8_t byte;
 };
 
-// Sorted by code point for binary search; built once from the glyph table.
+// Sorted by code point for binary search; built once from the glyph table. The one glyph two
+// bytes share, the blank of 0x00 and 0x20, is ASCII and never looked up here.
 const std::array<ReverseEntry, 256>& reverse_table() {
   static const std::array<ReverseEntry, 256> table = [] {
     std::array<ReverseEntry, 256> built{};
@@ -70,9 +71,8 @@ const std::array<ReverseEntry, 256>& reverse_table() {
       built[static_cast<std::size_t>(byte)] = {kGlyphs[static_cast<std::size_t>(byte)],
                                                static_cast<std::uint8_t>(byte)};
     }
-    std::sort(built.begin(), built.end(), [](const ReverseEntry& a, const ReverseEntry& b) {
-      return a.ch < b.ch || (a.ch == b.ch && a.byte > b.byte);
-    });
+    std::sort(built.begin(), built.end(),
+              [](const ReverseEntry& a, const ReverseEntry& b) { return a.ch < b.ch; });
     return built;
   }();
   return table;
@@ -83,10 +83,10 @@ const std::array<ReverseEntry, 256>& reverse_table() {
 char32_t cp437_to_unicode(std::uint8_t byte) { return kGlyphs[byte]; }
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t ch) {
-  // A typed control character keeps its code, and blank reads back as the ordinary space
-  // (the screen's 0x00 draws the same blank; 0x20 is the byte a keyboard gives for it).
-  if (ch < 0x20 || ch == 0x7F) return static_cast<std::uint8_t>(ch);
-  if (ch < 0x7F) return static_cast<std::uint8_t>(ch);
+  // ASCII keeps its code: a typed control character is that character, not the glyph its
+  // byte shows, and blank reads back as the ordinary space (the screen's 0x00 draws the same
+  // blank; 0x20 is the byte a keyboard gives for it).
+  if (ch < 0x80) return static_cast<std::uint8_t>(ch);
   const auto& table = reverse_table();
   const auto found = std::lower_bound(
       table.begin(), table.end(), ch,
