@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/tone/px_beep_run.h"
 
 namespace {
 
+using px_beep_test::kProgram;
+using px_beep_test::kPrompt;
+using px_beep_test::trimmed;
 using testsupport::PtyOptions;
 using testsupport::PtyTerminal;
 
-const std::string kProgram = PX_BEEP_PATH;
-const std::string kPrompt = "Please enter the tone you desire, or 0 to quit:";
 constexpr int kColumns = 80;
 constexpr int kBottomRow = 24;  // 0-based: the legend's row
 
@@ -33,8 +35,6 @@ const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "
 // A lone Esc is told from the start of a sequence only by the pause after it, so it goes out
 // on its own and the test waits for its effect before typing on.
 const std::string kLoneEsc = "\x1b";
-
-std::string trimmed(std::string row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
 
 std::string legend_80() {
   std::string row;

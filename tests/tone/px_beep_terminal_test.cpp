@@ -9,16 +9,15 @@
 #include <string>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/tone/px_beep_run.h"
 
 namespace {
 
+using px_beep_test::kProgram;
+using px_beep_test::kPrompt;
+using px_beep_test::trimmed;
 using testsupport::PtyOptions;
 using testsupport::PtyTerminal;
-
-const std::string kProgram = PX_BEEP_PATH;
-const std::string kPrompt = "Please enter the tone you desire, or 0 to quit:";
-
-std::string trimmed(std::string row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
 
 // Waits until the prompt shows `count` times on the screen and waits for its answer (the
 // cursor, hidden from the first output on, shows only then).

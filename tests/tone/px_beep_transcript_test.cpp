@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/tone/px_beep_run.h"
 
 namespace {
 
 using testsupport::run_piped;
 using testsupport::RunResult;
 
-const std::string kProgram = PX_BEEP_PATH;
+using px_beep_test::kProgram;
 
 const std::string kOpening = " \r\nhF\xC2\xB7QuB\xC2\xB7oRB\r\n\r\n";
 const std::string kHelp =
@@ -28,7 +29,7 @@ const std::string kBanner =
     "NOTE: This uses the internal speaker as an output, not a soundcard.\r\n"
     "use 'px-beep /?' for info\r\n"
     "\r\n";
-const std::string kPrompt = "Please enter the tone you desire, or 0 to quit: ";
+const std::string kPrompt = px_beep_test::kPrompt + " ";
 const std::string kEndOfInput =
     "\r\nInput past end of file in module PX-BEEP  at address 0D3C:00A7\r\n";
 
