@@ -1,6 +1,7 @@
 #include "editor/form.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "editor/art/screens.h"
@@ -74,7 +75,7 @@ void update_screen(console::ConsoleState& con, const RecordFields& fields, int s
   write_value(con, art::kIdRow, text_of(fields.id));
   write_value(con, art::kVersionRow, text_of(fields.version));
   // The size field is shown as the unsigned value of all its 32 bits.
-  write_value(con, art::kFilesizeRow, console::unsigned_text(static_cast<std::uint32_t>(fields.filesize)));
+  write_value(con, art::kFilesizeRow, std::to_string(static_cast<std::uint32_t>(fields.filesize)));
   const std::string_view texts[kFieldCount] = {text_of(fields.title),    text_of(fields.author),
                                                text_of(fields.group),    text_of(fields.date),
                                                text_of(fields.datatype), text_of(fields.filetype)};

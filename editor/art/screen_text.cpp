@@ -43,17 +43,7 @@ std::vector<char32_t> decode_line(std::string_view line) {
   throw std::invalid_argument("screen row " + std::to_string(row) + ": " + why);
 }
 
-}  // namespace
-
-console::ScreenImage blank_image(std::uint8_t attribute) {
-  console::ScreenImage image;
-  for (std::size_t i = 0; i < image.size(); i += 2) {
-    image[i] = ' ';
-    image[i + 1] = attribute;
-  }
-  return image;
-}
-
+// The attribute a colour letter stands for, or -1.
 int colour_letter_attribute(char letter, std::uint8_t default_attribute) {
   switch (letter) {
     case ' ': return default_attribute;
@@ -65,6 +55,17 @@ int colour_letter_attribute(char letter, std::uint8_t default_attribute) {
     case 'G': return 0x7F;
     default: return -1;
   }
+}
+
+}  // namespace
+
+console::ScreenImage blank_image(std::uint8_t attribute) {
+  console::ScreenImage image;
+  for (std::size_t i = 0; i < image.size(); i += 2) {
+    image[i] = ' ';
+    image[i + 1] = attribute;
+  }
+  return image;
 }
 
 void draw_rows(console::ScreenImage& image, const TextRows& rows) {

@@ -32,7 +32,4 @@ console::ScreenImage blank_image(std::uint8_t attribute);
 // glyph and colour lines that do not pair up.
 void draw_rows(console::ScreenImage& image, const TextRows& rows);
 
-// The attribute a colour letter stands for, or -1.
-int colour_letter_attribute(char letter, std::uint8_t default_attribute);
-
 }  // namespace editor::art

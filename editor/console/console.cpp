@@ -97,8 +97,6 @@ void cprintf(ConsoleState& c, std::string_view text) {
   for (char ch : text) put_byte(c, static_cast<std::uint8_t>(ch));
 }
 
-std::string unsigned_text(std::uint32_t value) { return std::to_string(value); }
-
 void _setcursortype(ConsoleState& c, int shape) {
   switch (shape) {
     case kNoCursor:

@@ -65,8 +65,6 @@ void textbackground(ConsoleState& c, int background);
 // Bell, backspace, line feed and carriage return are acted on; every other byte is shown and
 // moves the cursor right, on to the next row past column 80, scrolling below row 25.
 void cprintf(ConsoleState& c, std::string_view text);
-// The text of an unsigned decimal number, as the "%u"-style format writes it.
-std::string unsigned_text(std::uint32_t value);
 
 // 0 hides the cursor, 1 shows a block, 2 the normal underline.
 void _setcursortype(ConsoleState& c, int shape);
