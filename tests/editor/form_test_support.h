@@ -5,7 +5,6 @@
 #include <deque>
 #include <initializer_list>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "editor/console/console.h"
@@ -35,9 +34,6 @@ class ScriptedDevice : public console::ConsoleDevice {
   ScriptedDevice() = default;
   ScriptedDevice(std::initializer_list<PcKey> keys) : keys_(keys) {}
   void add(PcKey k) { keys_.push_back(k); }
-  void type(std::string_view text) {
-    for (char c : text) keys_.push_back(key(static_cast<std::uint8_t>(c)));
-  }
 
   void present(const platform::CellScreen&, int bells) override {
     ++frames;

@@ -28,8 +28,6 @@ inline void write_bytes(const std::string& path, const Bytes& bytes) {
   testsupport::write_file(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
-inline Bytes to_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
 // `count` bytes of art-like content that holds no record: every byte value but the IDs'.
 inline Bytes filler(std::size_t count) {
   Bytes bytes(count);
