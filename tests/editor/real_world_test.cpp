@@ -88,14 +88,10 @@ TEST_F(RealWorldArt, WrittenBackKeepsAllButTheBytesAfterTheTypes) {
     Bytes expected = original;
     if (art.new_sauce != 0) {
       // No record yet: the file (which ends in its own 0x1A) gets one more and the record.
-      expected.push_back(0x1A);
-      expected.insert(expected.end(), 128, ' ');
-      Bytes record(128, ' ');
-      std::memcpy(record.data(), "SAUCE00Untitled", 15);
-      std::memcpy(record.data() + 42, "GRINDLE [EC/Vexa]", 17);
-      std::memcpy(record.data() + 62, "Ember Circle", 12);
-      std::memcpy(record.data() + 82, "19951101", 8);
-      std::copy(record.begin(), record.end(), expected.end() - 128);
+      const Bytes record =
+          records_test::sauce_bytes("Untitled", "GRINDLE [EC/Vexa]", "Ember Circle", "19951101",
+                                    static_cast<std::uint32_t>(art.filesize), 1, 1);
+      expected = records_test::tagged(original, record);
     }
     unsigned char* tail = expected.data() + expected.size() - 128;
     for (int i = 0; i < 4; ++i) tail[90 + i] = static_cast<unsigned char>(art.filesize >> (8 * i));

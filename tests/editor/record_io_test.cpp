@@ -15,43 +15,12 @@ using records_test::filler;
 using records_test::last_record;
 using records_test::open_like_a_run;
 using records_test::read_bytes;
+using records_test::sauce_bytes;
 using records_test::ScratchDir;
 using records_test::size_field;
+using records_test::syrup_bytes;
 using records_test::tagged;
 using records_test::write_bytes;
-
-void put(Bytes& record, std::size_t at, const std::string& text) {
-  std::memcpy(record.data() + at, text.data(), text.size());
-}
-
-// A SAUCE record laid out by hand, byte by byte, as this editor writes it.
-Bytes sauce_bytes(const std::string& title, const std::string& author, const std::string& group,
-                  const std::string& date, std::uint32_t size, unsigned char data_type,
-                  unsigned char file_type, const std::string& id = "SAUCE") {
-  Bytes record(128, ' ');
-  put(record, 0, id);
-  put(record, 5, "00");
-  put(record, 7, title);
-  put(record, 42, author);
-  put(record, 62, group);
-  put(record, 82, date);
-  for (int i = 0; i < 4; ++i) record[90 + i] = static_cast<unsigned char>(size >> (8 * i));
-  record[94] = data_type;
-  record[95] = file_type;
-  std::memset(record.data() + 96, 0, 11);
-  return record;
-}
-
-Bytes syrup_bytes(const std::string& title, const std::string& author, const std::string& group,
-                  unsigned char data_type, const std::string& id = "SYRUP") {
-  Bytes record(128, ' ');
-  put(record, 0, id);
-  put(record, 5, title);
-  put(record, 25, author);
-  put(record, 45, group);
-  record[55] = data_type;
-  return record;
-}
 
 template <std::size_t N>
 void set(char (&field)[N], const std::string& text) {
