@@ -2,16 +2,15 @@
 // Compare the times of the 1 KiB and the 10 GiB (sparse) file; they should match.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "editor/record_fields.h"
 #include "editor/sauce_record.h"
+#include "tests/support/pty_terminal.h"
 
 namespace {
 
@@ -19,21 +18,13 @@ constexpr std::int64_t kKiB = 1024;
 constexpr std::int64_t kMiB = 1024 * kKiB;
 constexpr std::int64_t kGiB = 1024 * kMiB;
 
-std::filesystem::path& scratch_dir() {
-  static std::filesystem::path dir;
-  return dir;
-}
-
 // A sparse file of `size` bytes with a SAUCE record behind it, made once per size.
 std::string tagged_file(std::int64_t size) {
   static std::map<std::int64_t, std::string> made;
   if (auto found = made.find(size); found != made.end()) return found->second;
-  if (scratch_dir().empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "records-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    scratch_dir() = pattern;
-  }
-  const std::string path = (scratch_dir() / ("file-" + std::to_string(size))).string();
+  // Removed with the files in it when the program ends.
+  static const testsupport::TempDir scratch;
+  const std::string path = scratch.file("file-" + std::to_string(size));
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   if (fd < 0 || ::ftruncate(fd, size) != 0) return {};
   ::close(fd);
@@ -79,11 +70,4 @@ BENCHMARK(BM_OpenReadClose)->Arg(kKiB)->Arg(kMiB)->Arg(10 * kGiB);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!scratch_dir().empty()) std::filesystem::remove_all(scratch_dir());
-  return 0;
-}
+BENCHMARK_MAIN();
