@@ -4,7 +4,7 @@
 //                           until the emulator shows the whole form (manual time per run).
 //   BytesPerTypedCharacter  the form loop with the real renderer: bytes sent to the terminal
 //                           for each character typed into a field (target: under 64), next to
-//                           the first frame, which paints every cell (about 20 KB).
+//                           the first frame, which paints every cell.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +17,7 @@
 #include "editor/form.h"
 #include "editor/record_fields.h"
 #include "platform/cell_screen.h"
+#include "platform/keys.h"
 #include "tests/support/pty_terminal.h"
 
 namespace {
@@ -52,7 +53,7 @@ class RenderingDevice : public console::ConsoleDevice {
     frame_bytes.push_back(renderer_.present(frame).size() + static_cast<std::size_t>(bells));
   }
   platform::PcKey wait_key(const platform::CellScreen&) override {
-    if (keys_.empty()) return {27, 1};
+    if (keys_.empty()) return {27, platform::scan::kEsc};
     platform::PcKey key = keys_.front();
     keys_.pop_front();
     return key;
@@ -68,11 +69,11 @@ void BytesPerTypedCharacter(benchmark::State& state) {
   // On the author field: 20 Backspaces empty it, 20 letters fill it, then Enter and Esc.
   constexpr int kClears = 20;
   constexpr int kTyped = 20;
-  std::deque<platform::PcKey> keys{{0, 80}};
-  for (int i = 0; i < kClears; ++i) keys.push_back({8, 14});
+  std::deque<platform::PcKey> keys{{0, platform::scan::kDown}};
+  for (int i = 0; i < kClears; ++i) keys.push_back({8, platform::scan::kBackspace});
   for (int i = 0; i < kTyped; ++i) keys.push_back({static_cast<std::uint8_t>('a' + i), 0});
-  keys.push_back({13, 28});
-  keys.push_back({27, 1});
+  keys.push_back({13, platform::scan::kEnter});
+  keys.push_back({27, platform::scan::kEsc});
 
   double per_char = 0;
   std::size_t first_frame = 0;
