@@ -17,12 +17,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   editor::RecordState state;
-  if (!editor::open_record_file(state, argv[1])) {
+  if (!editor::load_record_file(state, argv[1])) {
     std::fprintf(stderr, "cannot open %s\n", argv[1]);
     return 1;
   }
-  state.new_sauce = editor::read_sauce(state);
-  if (state.new_sauce != 0) editor::put_default_fields(state.fields);
   editor::close_record_file(state);
 
   console::ConsoleState con;

@@ -68,13 +68,11 @@ int main(int argc, char** argv) {
   const std::string filename = editor::join_dos_path(parts);
 
   editor::RecordState state;
-  if (!editor::open_record_file(state, filename.c_str())) {
+  if (!editor::load_record_file(state, filename.c_str())) {
     report_not_found(filename);
     console::_setcursortype(con, console::kNormalCursor);
     return 1;
   }
-  state.new_sauce = editor::read_sauce(state);
-  if (state.new_sauce != 0) editor::put_default_fields(state.fields);
 
   {
     // Keys from standard input, a terminal or a pipe alike; the screen on the controlling

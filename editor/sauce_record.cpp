@@ -139,6 +139,13 @@ int read_sauce(RecordState& state) {
   return 1;
 }
 
+bool load_record_file(RecordState& state, const char* filename) {
+  if (!open_record_file(state, filename)) return false;
+  state.new_sauce = read_sauce(state);
+  if (state.new_sauce != 0) put_default_fields(state.fields);
+  return true;
+}
+
 void decode_sauce_record(const unsigned char (&record)[kRecordSize], RecordFields& fields) {
   copy_slot_to_text(record + kIdAt, kIdLength, fields.id);
   copy_slot_to_text(record + kVersionAt, kVersionLength, fields.version);

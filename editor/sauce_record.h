@@ -22,6 +22,11 @@ namespace editor {
 // other fields are left as they were. Sets `size_at_start`; needs the file open.
 int read_sauce(RecordState& state);
 
+// What a run does before the form: opens the file for update and reads its record, or puts the
+// default fields in for a file that has none (`filesize` keeps the size read_sauce found).
+// False, with nothing open and the state as it was, when the file cannot be opened.
+bool load_record_file(RecordState& state, const char* filename);
+
 // Fills the fields from a SAUCE record (ID and version as found, case kept).
 void decode_sauce_record(const unsigned char (&record)[kRecordSize], RecordFields& fields);
 

@@ -39,9 +39,7 @@ int write_under_limit(const std::string& path, rlim_t limit, bool syrup) {
   const rlimit fsize{limit, limit};
   if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) return kOpenFailed;
   editor::RecordState state;
-  if (!editor::open_record_file(state, path.c_str())) return kOpenFailed;
-  state.new_sauce = editor::read_sauce(state);
-  if (state.new_sauce != 0) editor::put_default_fields(state.fields);
+  if (!editor::load_record_file(state, path.c_str())) return kOpenFailed;
   std::snprintf(state.fields.title, sizeof state.fields.title, "Edited title");
   const editor::RecordState before = state;
   const bool written = syrup ? editor::write_syrup(state) : editor::write_sauce(state);

@@ -82,9 +82,7 @@ inline Bytes syrup_bytes(const std::string& title, const std::string& author,
 
 // Opens and reads a file as a run does before the form: read, and defaults for no record.
 inline void open_like_a_run(editor::RecordState& state, const std::string& path) {
-  ASSERT_TRUE(editor::open_record_file(state, path.c_str())) << path;
-  state.new_sauce = editor::read_sauce(state);
-  if (state.new_sauce != 0) editor::put_default_fields(state.fields);
+  ASSERT_TRUE(editor::load_record_file(state, path.c_str())) << path;
 }
 
 // A tagged file of the given content: content, 0x1A, and the record (128 bytes).
