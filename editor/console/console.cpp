@@ -102,9 +102,6 @@ void _setcursortype(ConsoleState& c, int shape) {
     case kNoCursor:
       c.screen.cursor_shape = platform::CursorShape::Hidden;
       break;
-    case kSolidCursor:
-      c.screen.cursor_shape = platform::CursorShape::HalfBlock;
-      break;
     case kNormalCursor:
       c.screen.cursor_shape = platform::CursorShape::Underline;
       break;

@@ -27,7 +27,6 @@ using ScreenImage = std::array<std::uint8_t, kImageBytes>;
 
 // Cursor shapes as _setcursortype takes them.
 inline constexpr int kNoCursor = 0;
-inline constexpr int kSolidCursor = 1;
 inline constexpr int kNormalCursor = 2;
 
 // Control bytes that text output acts on instead of showing them.
@@ -66,7 +65,7 @@ void textbackground(ConsoleState& c, int background);
 // moves the cursor right, on to the next row past column 80, scrolling below row 25.
 void cprintf(ConsoleState& c, std::string_view text);
 
-// 0 hides the cursor, 1 shows a block, 2 the normal underline.
+// 0 hides the cursor, 2 shows the normal underline; any other shape is ignored.
 void _setcursortype(ConsoleState& c, int shape);
 
 // Every cell becomes a blank in the current colours; the cursor goes to column 1, row 1.
