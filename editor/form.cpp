@@ -26,8 +26,10 @@ std::string_view text_of(const char (&buffer)[N]) {
   return {buffer, ::strnlen(buffer, N)};
 }
 
-}  // namespace
+constexpr int kEditForeground = 15;  // white
+constexpr int kEditBackground = 7;   // on light grey
 
+// The field's text, row on the form and largest length, for sel 1 (title) to 6 (filetype).
 char* field_text(RecordFields& fields, int sel) {
   switch (sel) {
     case 1: return fields.title;
@@ -46,6 +48,8 @@ int field_length(int sel) {
       kTitleLength, kAuthorLength, kGroupLength, kDateLength, kTypeLength, kTypeLength};
   return static_cast<int>(kLengths[sel - 1]);
 }
+
+}  // namespace
 
 FormStep form_step(int sel, std::uint8_t key, std::uint8_t ext) {
   FormCommand command = FormCommand::None;

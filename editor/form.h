@@ -12,13 +12,6 @@ namespace editor {
 
 // The six editable fields in selection order, 1 to kFieldCount.
 inline constexpr int kFieldCount = 6;
-inline constexpr int kEditForeground = 15;  // white
-inline constexpr int kEditBackground = 7;   // on light grey
-
-// The field's text, row on the form and largest length, for sel 1 (title) to 6 (filetype).
-char* field_text(RecordFields& fields, int sel);
-int field_row(int sel);
-int field_length(int sel);
 
 // What one key on the form does besides the redraw.
 enum class FormCommand { None, WriteSauce, WriteSyrup, ShowInfo, Edit, Leave };
