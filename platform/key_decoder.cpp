@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/key_sequences.h"
 #include "platform/key_table.h"
 #include "platform/keys.h"

@@ -9,6 +9,8 @@
 #include "platform/ansi.h"
 #include "platform/cp437.h"
 #include "platform/exit_guard.h"
+#include "platform/key_input.h"
+#include "platform/key_sequences.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/key_table.h"
+#include "platform/key_decoder.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -22,5 +23,8 @@ struct SequenceMatch {
 // which some sequences need (xterm sends CSI P only as CSI 1;m P).
 std::optional<SequenceMatch> find_key_sequence(std::string_view canonical, KeyDialect dialect,
                                                bool had_modifier_parameter);
+
+// The dialect for a terminal type name as in TERM ("rxvt-unicode" is Rxvt).
+KeyDialect key_dialect_for_term(std::string_view term);
 
 }  // namespace platform

@@ -1,21 +1,11 @@
-// Keys as the PC's BIOS reports them, and the push decoder that turns terminal input into them.
+// Keys as the PC's BIOS reports them.
 //
 // A PC key is a pair: the character code (0 for keys without a character, such as arrows and
 // function keys) and the scan code of the extended keyboard service (Up = 0/72, F1 = 0/59,
 // F11 = 0/133, Ctrl+Left = 0/115, Shift+Tab = 0/15, Alt+X = 0/45, Ctrl+A = 1/30, Esc = 27/1).
-//
-// The decoder is fed bytes as they arrive and told when the short wait after an incomplete
-// sequence has passed; it never reads a descriptor and never looks at a clock itself, so every
-// case is a plain unit test.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
 
 namespace platform {
 
@@ -81,73 +71,32 @@ inline constexpr std::uint8_t kAltIns = 162;
 inline constexpr std::uint8_t kAltDel = 163;
 }  // namespace scan
 
+// Character codes that keys carry and that programs act on, named once: the control codes of
+// code page 437 as a PC keyboard types them (Ctrl with a letter gives 1-26).
+namespace ch {
+inline constexpr std::uint8_t kCtrlB = 2;
+inline constexpr std::uint8_t kCtrlC = 3;
+inline constexpr std::uint8_t kCtrlE = 5;
+inline constexpr std::uint8_t kCtrlF = 6;
+inline constexpr std::uint8_t kBell = 7;       // Ctrl+G
+inline constexpr std::uint8_t kBackspace = 8;  // also Ctrl+H
+inline constexpr std::uint8_t kTab = 9;        // also Ctrl+I
+inline constexpr std::uint8_t kLineFeed = 10;  // Ctrl+J, also Ctrl+Enter
+inline constexpr std::uint8_t kCtrlK = 11;
+inline constexpr std::uint8_t kCtrlL = 12;
+inline constexpr std::uint8_t kCarriageReturn = 13;  // Enter, also Ctrl+M
+inline constexpr std::uint8_t kCtrlN = 14;
+inline constexpr std::uint8_t kCtrlR = 18;
+inline constexpr std::uint8_t kCtrlT = 20;
+inline constexpr std::uint8_t kCtrlU = 21;
+inline constexpr std::uint8_t kEsc = 27;               // also Ctrl+[
+inline constexpr std::uint8_t kCtrlBackslash = 28;     // Ctrl+\ .
+inline constexpr std::uint8_t kCtrlRightBracket = 29;  // Ctrl+]
+inline constexpr std::uint8_t kCtrlCaret = 30;         // Ctrl+^
+}  // namespace ch
+
 // The key a PC keyboard gives for a character code typed on its own (scan code of the key that
 // carries it on a US layout; 0 where no key does, as for characters typed with Alt+keypad).
 PcKey key_for_char(std::uint8_t ch);
-
-// Terminals disagree on a few sequences (CSI 25~ is Shift+F1 on the Linux console and Shift+F3
-// on rxvt); the dialect picks the meaning. Standard covers xterm and its followers, VT220-style
-// keyboards and the Linux console.
-enum class KeyDialect { Standard, Rxvt };
-// The dialect for a terminal type name as in TERM ("rxvt-unicode" is Rxvt).
-KeyDialect key_dialect_for_term(std::string_view term);
-
-// Push decoder for what a terminal sends: xterm and VT220 CSI/SS3 forms with modifier
-// parameters, the Linux console's and rxvt's forms, Esc-prefixed Alt keys, UTF-8 characters.
-//
-// What comes out:
-// - Printable and control characters as the key that types them (key_for_char), except that
-//   Backspace arrives as 127 or 8 depending on the terminal and both become Backspace (8/14),
-//   and byte 0 (Ctrl+Space, Ctrl+@) is Ctrl+2 (0/3). Enter is CR (13/28), a lone LF is
-//   Ctrl+Enter (10/28), Ctrl+C is 3/46 (terminals cannot send Ctrl+Break).
-// - UTF-8 characters beyond ASCII as their code page 437 code with scan 0, as a PC gives a
-//   character typed with Alt and the keypad (a smiling face is 1/0, not Ctrl+A). Characters without a code page 437 code, and bytes that are
-//   not UTF-8, are dropped: they could only be a key with no character and no scan code,
-//   which a PC reports for Ctrl+Break alone.
-// - Esc followed by a character or by a key's sequence as that key with Alt (Alt+X = 0/45,
-//   Alt+1 = 0/120); Esc followed by nothing within the wait as Esc (27/1).
-// - A sequence that is not in the table, or broken off by a byte that cannot continue it, is
-//   swallowed whole and gives no key.
-class KeyDecoder {
- public:
-  // Hands bytes to the decoder; complete keys become available through pop().
-  void feed(const std::uint8_t* data, std::size_t size);
-  void feed(std::uint8_t byte) { feed(&byte, 1); }
-  void feed(std::string_view bytes) {
-    feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  }
-
-  void set_dialect(KeyDialect dialect) { dialect_ = dialect; }
-
-  // Forgets held bytes, decoded keys and any cursor report.
-  void reset();
-
-  // The short wait after an incomplete sequence has passed with nothing more arriving: a lone
-  // Esc becomes the Esc key, an unfinished sequence is dropped.
-  void timeout();
-
-  // True while bytes are held that could still become part of a longer sequence; the caller
-  // should then wait briefly and call timeout() when nothing arrives.
-  bool incomplete() const;
-
-  // Cursor position reports (CSI row ; col R) are taken as such while one is expected, and
-  // not as a modified F3.
-  void expect_cursor_report(bool on) { expect_report_ = on; }
-  // The last cursor position report seen (1-based row, column), consumed by reading it.
-  std::optional<std::pair<int, int>> take_cursor_report();
-
-  bool has_key() const { return !keys_.empty(); }
-  // The oldest decoded key (0/0 when there is none).
-  PcKey pop();
-
- private:
-  void decode_pending(bool flush);
-  std::string pending_;  // bytes of a key not yet complete
-  std::deque<PcKey> keys_;
-  bool expect_report_ = false;
-  std::optional<std::pair<int, int>> report_;
-  KeyDialect dialect_ = KeyDialect::Standard;
-  bool skipping_tail_ = false;  // eating the rest of an over-long sequence
-};
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "tone/line_editor.h"
 
+#include "platform/key_input.h"
 #include "platform/terminal.h"
 #include "tone/key_legend.h"
 #include "tone/line_view.h"

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/ansi.h"
+#include "platform/key_input.h"
 #include "platform/terminal.h"
 #include "tone/command_tail.h"
 #include "tone/console_output.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/key_input.h"
 #include "platform/terminal.h"
 #include "tone/console_output.h"
 

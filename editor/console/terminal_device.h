@@ -7,6 +7,7 @@
 
 #include "editor/console/console_device.h"
 #include "platform/cell_screen.h"
+#include "platform/key_input.h"
 #include "platform/terminal.h"
 
 namespace console {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_decoder.h"
+#include "platform/key_sequences.h"
 #include "platform/keys.h"
 
 namespace {

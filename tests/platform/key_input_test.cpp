@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/key_input.h"
 #include "platform/terminal.h"
 
 namespace {

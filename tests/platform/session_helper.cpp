@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/ansi.h"
+#include "platform/key_input.h"
 #include "platform/terminal.h"
 
 namespace {

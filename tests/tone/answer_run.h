@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_input.h"
 #include "platform/terminal.h"
 #include "tone/line_editor.h"
 #include "tone/program_state.h"
