@@ -9,7 +9,7 @@
 #include <string>
 
 #include "editor/record_fields.h"
-#include "editor/sauce_record.h"
+#include "editor/record_file.h"
 #include "tests/support/pty_terminal.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::string tagged_file(std::int64_t size) {
   ::close(fd);
   editor::RecordState state;
   if (!editor::open_record_file(state, path.c_str())) return {};
-  state.new_sauce = editor::read_sauce(state);
+  state.new_sauce = editor::read_record(state);
   editor::put_default_fields(state.fields);
   const bool written = editor::write_sauce(state);
   editor::close_record_file(state);
@@ -47,7 +47,7 @@ void BM_ReadRecord(benchmark::State& bench) {
     return;
   }
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(editor::read_sauce(state));
+    benchmark::DoNotOptimize(editor::read_record(state));
   }
   editor::close_record_file(state);
 }
@@ -62,7 +62,7 @@ void BM_OpenReadClose(benchmark::State& bench) {
   for (auto _ : bench) {
     editor::RecordState state;
     editor::open_record_file(state, path.c_str());
-    benchmark::DoNotOptimize(editor::read_sauce(state));
+    benchmark::DoNotOptimize(editor::read_record(state));
     editor::close_record_file(state);
   }
 }

@@ -6,8 +6,7 @@
 
 #include "editor/art/screens.h"
 #include "editor/field_editor.h"
-#include "editor/sauce_record.h"
-#include "editor/syrup_record.h"
+#include "editor/record_file.h"
 #include "platform/keys.h"
 
 namespace editor {
@@ -61,12 +60,12 @@ FormStep form_step(int sel, std::uint8_t key, std::uint8_t ext) {
     case platform::scan::kF3: command = FormCommand::ShowInfo; break;
     default: break;
   }
-  if (key == kKeyTab) ++sel;
+  if (key == platform::ch::kTab) ++sel;
   if (sel < 1) sel = kFieldCount;
   if (sel > kFieldCount) sel = 1;
-  if (key == kKeyEsc) {
+  if (key == platform::ch::kEsc) {
     command = FormCommand::Leave;
-  } else if (key != 0 && key != kKeyTab) {
+  } else if (key != 0 && key != platform::ch::kTab) {
     command = FormCommand::Edit;
   }
   return {sel, command};
@@ -123,7 +122,7 @@ void edit_sauce(console::ConsoleState& con, RecordState& state) {
         break;
     }
     update_screen(con, state.fields, sel);
-  } while (key != kKeyEsc);
+  } while (key != platform::ch::kEsc);
 }
 
 }  // namespace editor

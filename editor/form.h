@@ -7,6 +7,7 @@
 
 #include "editor/console/console.h"
 #include "editor/record_fields.h"
+#include "editor/record_file.h"
 
 namespace editor {
 

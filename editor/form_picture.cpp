@@ -9,7 +9,7 @@
 #include "editor/console/console.h"
 #include "editor/form.h"
 #include "editor/record_fields.h"
-#include "editor/sauce_record.h"
+#include "editor/record_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

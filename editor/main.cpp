@@ -19,7 +19,7 @@
 #include "editor/dos_path.h"
 #include "editor/form.h"
 #include "editor/record_fields.h"
-#include "editor/sauce_record.h"
+#include "editor/record_file.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
   // the file has been opened, so a failed open leaves the terminal untouched.
   fill_closed_standard_descriptors();
   console::ConsoleState con;
-  console::_setcursortype(con, console::kNoCursor);
 
   // Only the first argument counts; a missing one is an empty path.
   const editor::DosPath parts = editor::split_dos_path(argc > 1 ? argv[1] : "");
@@ -70,7 +69,6 @@ int main(int argc, char** argv) {
   editor::RecordState state;
   if (!editor::load_record_file(state, filename.c_str())) {
     report_not_found(filename);
-    console::_setcursortype(con, console::kNormalCursor);
     return 1;
   }
 

@@ -1,9 +1,5 @@
 #include "editor/record_fields.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -20,34 +16,7 @@ void set_text(char (&field)[N], const char* text) {
   std::snprintf(field, N, "%s", text);
 }
 
-// The DOS read-only attribute has no twin for the superuser, whom the kernel lets write any
-// file; a file without a single write permission bit counts as read-only for everyone.
-bool is_read_only(const struct stat& info) {
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 }  // namespace
-
-bool open_record_file(RecordState& state, const char* filename) {
-  // O_NONBLOCK keeps the open itself from waiting on a FIFO or a device; O_NOCTTY keeps a
-  // terminal named by mistake from becoming ours. Only a regular file is kept.
-  const int fd = ::open(filename, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  const bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !is_read_only(info);
-  const int flags = usable ? ::fcntl(fd, F_GETFL) : -1;
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-    ::close(fd);
-    return false;
-  }
-  state.fd = fd;
-  return true;
-}
-
-void close_record_file(RecordState& state) {
-  if (state.fd >= 0) ::close(state.fd);
-  state.fd = -1;
-}
 
 void put_default_fields(RecordFields& fields) {
   set_text(fields.id, "NONE");

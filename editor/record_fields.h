@@ -1,4 +1,4 @@
-// The nine record fields and the state of the one file a run tags.
+// The nine record fields, and the text rules both record kinds share.
 //
 // Every field is a zero-terminated text in a fixed buffer, one byte longer than its longest
 // text, so the form can edit it in place through a pointer and the matching k*Length below.
@@ -36,19 +36,6 @@ struct RecordFields {
 inline constexpr std::size_t kRecordSize = 128;
 // DOS end-of-file mark, written in front of a record appended to a file that had none.
 inline constexpr unsigned char kEndOfFileMark = 0x1A;
-
-struct RecordState {
-  RecordFields fields;
-  unsigned char sauce[kRecordSize] = {};  // last record read, or last record written
-  int fd = -1;                            // the file, open for reading and writing
-  int new_sauce = 0;                      // 1: no record at start, so a write appends
-  std::int64_t size_at_start = 0;         // the file's real size when the run began
-};
-
-// Opens an existing regular file for update. Fails (false, nothing kept open) when it is
-// missing, cannot be opened for writing, is read-only, or is not a regular file.
-bool open_record_file(RecordState& state, const char* filename);
-void close_record_file(RecordState& state);
 
 // Puts the values for a file without a record into the fields; `filesize` is left alone,
 // since reading the file has set it already.

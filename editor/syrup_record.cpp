@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "editor/sauce_record.h"
-
 namespace editor {
 
 namespace {
@@ -39,7 +37,5 @@ void build_syrup_record(RecordFields& fields, unsigned char (&record)[kRecordSiz
   copy_text_to_slot(fields.group, record + kGroupAt, kGroupWidth);
   record[kDataTypeAt] = data_type;
 }
-
-bool write_syrup(RecordState& state) { return write_record(state, build_syrup_record); }
 
 }  // namespace editor

@@ -1,5 +1,5 @@
-// The SYRUP record: the editor's smaller second record kind, at the same place in the file
-// as a SAUCE record and found by the same reader (read_sauce).
+// The SYRUP record's bytes: the editor's smaller second record kind, at the same place in the
+// file as a SAUCE record.
 //
 // SYRUP record (offsets from its first byte):
 //     0  5  "SYRUP"                            45 10  first 10 characters of group
@@ -19,9 +19,5 @@ void decode_syrup_record(const unsigned char (&record)[kRecordSize], RecordField
 
 // Encodes the fields into `record` and sets `id` to "SYRUP"; `version` is not touched.
 void build_syrup_record(RecordFields& fields, unsigned char (&record)[kRecordSize]);
-
-// write_sauce's twin for a SYRUP record: same place, same outcome and the same promise that
-// on false the fields, `state.sauce` and the file are as they were.
-[[nodiscard]] bool write_syrup(RecordState& state);
 
 }  // namespace editor

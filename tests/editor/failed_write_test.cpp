@@ -9,8 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor/sauce_record.h"
-#include "editor/syrup_record.h"
+#include "editor/record_file.h"
 #include "records_test_support.h"
 
 namespace {
@@ -23,7 +22,7 @@ enum ChildVerdict {
   kOpenFailed = 10,
   kWriteClaimedSuccess = 11,
   kFieldsChanged = 12,
-  kBufferChanged = 13,
+  kRecordAtOpenChanged = 13,
 };
 
 bool same_fields(const editor::RecordFields& a, const editor::RecordFields& b) {
@@ -45,7 +44,9 @@ int write_under_limit(const std::string& path, rlim_t limit, bool syrup) {
   const bool written = syrup ? editor::write_syrup(state) : editor::write_sauce(state);
   if (written) return kWriteClaimedSuccess;
   if (!same_fields(before.fields, state.fields)) return kFieldsChanged;
-  if (std::memcmp(before.sauce, state.sauce, sizeof state.sauce) != 0) return kBufferChanged;
+  if (std::memcmp(before.record_at_open, state.record_at_open, sizeof state.record_at_open) != 0) {
+    return kRecordAtOpenChanged;
+  }
   return kAsExpected;
 }
 

@@ -8,7 +8,7 @@
 #include "editor/art/screens.h"
 #include "editor/form.h"
 #include "editor/record_fields.h"
-#include "editor/sauce_record.h"
+#include "editor/record_file.h"
 #include "tests/editor/form_test_support.h"
 #include "tests/editor/records_test_support.h"
 #include "tests/support/pty_terminal.h"

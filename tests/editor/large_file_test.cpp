@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/sauce_record.h"
-#include "editor/syrup_record.h"
+#include "editor/record_file.h"
 #include "records_test_support.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/dos_path.h"
+#include "editor/record_file.h"
 #include "editor/sauce_record.h"
 #include "editor/syrup_record.h"
 #include "records_test_support.h"
@@ -72,7 +73,6 @@ TEST_F(RecordFile, FirstSauceIsAppendedBehindEndOfFileMark) {
   EXPECT_EQ(read_bytes(path_), expected);
   EXPECT_STREQ(state_.fields.id, "SAUCE");
   EXPECT_STREQ(state_.fields.version, "00");
-  EXPECT_EQ(Bytes(state_.sauce, state_.sauce + 128), last_record(expected));
 }
 
 TEST_F(RecordFile, EveryWriteOfARunLandsInTheSamePlace) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/record_fields.h"
-#include "editor/sauce_record.h"
+#include "editor/record_file.h"
 #include "tests/support/pty_terminal.h"
 
 namespace records_test {

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/sauce_record.h"
+#include "editor/record_file.h"
 #include "records_test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "editor/record_fields.h"
-#include "editor/sauce_record.h"
+#include "editor/record_file.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // A freshly linked file has no record: the new one goes behind it.
-  state.new_sauce = editor::read_sauce(state);
+  state.new_sauce = editor::read_record(state);
   state.fields = wanted;
   state.fields.filesize = static_cast<std::int32_t>(std::strtoul(argv[6], nullptr, 10));
   editor::format_type_byte(static_cast<unsigned char>(std::atoi(argv[7])), state.fields.datatype);
