@@ -53,7 +53,7 @@ class RenderingDevice : public console::ConsoleDevice {
     frame_bytes.push_back(renderer_.present(frame).size() + static_cast<std::size_t>(bells));
   }
   platform::PcKey wait_key(const platform::CellScreen&) override {
-    if (keys_.empty()) return {27, platform::scan::kEsc};
+    if (keys_.empty()) return {platform::ch::kEsc, platform::scan::kEsc};
     platform::PcKey key = keys_.front();
     keys_.pop_front();
     return key;
@@ -70,10 +70,10 @@ void BytesPerTypedCharacter(benchmark::State& state) {
   constexpr int kClears = 20;
   constexpr int kTyped = 20;
   std::deque<platform::PcKey> keys{{0, platform::scan::kDown}};
-  for (int i = 0; i < kClears; ++i) keys.push_back({8, platform::scan::kBackspace});
+  for (int i = 0; i < kClears; ++i) keys.push_back({platform::ch::kBackspace, platform::scan::kBackspace});
   for (int i = 0; i < kTyped; ++i) keys.push_back({static_cast<std::uint8_t>('a' + i), 0});
-  keys.push_back({13, platform::scan::kEnter});
-  keys.push_back({27, platform::scan::kEsc});
+  keys.push_back({platform::ch::kCarriageReturn, platform::scan::kEnter});
+  keys.push_back({platform::ch::kEsc, platform::scan::kEsc});
 
   double per_char = 0;
   std::size_t first_frame = 0;

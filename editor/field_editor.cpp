@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/keys.h"
+
 namespace editor {
 namespace {
 
@@ -19,12 +21,12 @@ void draw_field(console::ConsoleState& con, int x, int y, int fr, int bk, const 
 
 void apply_field_key(FieldText& field, std::uint8_t key) {
   switch (key) {
-    case kKeyBackspace:
+    case platform::ch::kBackspace:
       if (field.pos > 0) --field.pos;
       field.text[field.pos] = '\0';
       return;
-    case kKeyEnter:
-    case kKeyEsc:
+    case platform::ch::kCarriageReturn:
+    case platform::ch::kEsc:
       return;
     default:
       if (field.pos < field.length) {
@@ -58,10 +60,10 @@ char input(console::ConsoleState& con, int x, int y, int fr, int bk, int len, ch
       apply_field_key(field, key);
     }
     draw_field(con, x, y, fr, bk, in);
-  } while (key != kKeyEnter && key != kKeyEsc);
+  } while (key != platform::ch::kCarriageReturn && key != platform::ch::kEsc);
 
   // Only the text comes back; the form's redraw that follows shows it.
-  if (key == kKeyEsc) std::memcpy(in, on_entry.c_str(), on_entry.size() + 1);
+  if (key == platform::ch::kEsc) std::memcpy(in, on_entry.c_str(), on_entry.size() + 1);
   console::_setcursortype(con, console::kNoCursor);
   return in[0];
 }

@@ -9,11 +9,6 @@
 
 namespace editor {
 
-// Key codes the line editor acts on.
-inline constexpr std::uint8_t kKeyBackspace = 8;
-inline constexpr std::uint8_t kKeyTab = 9;
-inline constexpr std::uint8_t kKeyEnter = 13;
-inline constexpr std::uint8_t kKeyEsc = 27;
 // Handed over as the first key, this code means "no key": the first key is read instead. So
 // the character 255 itself can never start an edit.
 inline constexpr std::uint8_t kNoKey = 255;

@@ -1,12 +1,9 @@
 #include "editor/console/console.h"
 
-#include <algorithm>
+#include "platform/keys.h"
 
 namespace console {
 namespace {
-
-// The character code of the Esc key, answered when there is no device to ask.
-constexpr std::uint8_t kEscCode = 27;
 
 platform::Cell blank_cell(const ConsoleState& c) { return {' ', current_attribute(c)}; }
 
@@ -30,16 +27,16 @@ void line_feed(ConsoleState& c) {
 void put_byte(ConsoleState& c, std::uint8_t byte) {
   platform::CellScreen& s = c.screen;
   switch (byte) {
-    case kBell:
+    case platform::ch::kBell:
       ++c.pending_bells;
       return;
-    case kBackspace:
+    case platform::ch::kBackspace:
       if (s.cursor_column > 0) --s.cursor_column;
       return;
-    case kLineFeed:
+    case platform::ch::kLineFeed:
       line_feed(c);
       return;
-    case kCarriageReturn:
+    case platform::ch::kCarriageReturn:
       s.cursor_column = 0;
       return;
     default:
@@ -81,9 +78,6 @@ void gotoxy(ConsoleState& c, int column, int row) {
   c.screen.cursor_row = row - 1;
 }
 
-int wherex(const ConsoleState& c) { return c.screen.cursor_column + 1; }
-int wherey(const ConsoleState& c) { return c.screen.cursor_row + 1; }
-
 // The PC has 16 foreground and 8 background colours; higher bits (blink) are not kept.
 void textcolor(ConsoleState& c, int foreground) {
   c.foreground = static_cast<std::uint8_t>(foreground & 0x0F);
@@ -122,7 +116,7 @@ int getch(ConsoleState& c) {
     c.pending_scan.reset();
     return scan;
   }
-  if (c.device == nullptr) return kEscCode;
+  if (c.device == nullptr) return platform::ch::kEsc;  // no device to ask
   flush(c);
   platform::PcKey key = c.device->wait_key(c.screen);
   if (key.ch == 0) c.pending_scan = key.scan;

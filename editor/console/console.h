@@ -29,12 +29,6 @@ using ScreenImage = std::array<std::uint8_t, kImageBytes>;
 inline constexpr int kNoCursor = 0;
 inline constexpr int kNormalCursor = 2;
 
-// Control bytes that text output acts on instead of showing them.
-inline constexpr std::uint8_t kBell = 7;
-inline constexpr std::uint8_t kBackspace = 8;
-inline constexpr std::uint8_t kLineFeed = 10;
-inline constexpr std::uint8_t kCarriageReturn = 13;
-
 struct ConsoleState {
   // The cells, the cursor (0-based, always on the screen) and its shape.
   platform::CellScreen screen{kColumns, kRows};
@@ -54,8 +48,6 @@ bool puttext(ConsoleState& c, int left, int top, int right, int bottom, const st
 
 // Moves the cursor to (column, row), 1-based; a position off the screen is ignored.
 void gotoxy(ConsoleState& c, int column, int row);
-int wherex(const ConsoleState& c);
-int wherey(const ConsoleState& c);
 
 void textcolor(ConsoleState& c, int foreground);
 void textbackground(ConsoleState& c, int background);

@@ -14,7 +14,7 @@ std::string clear_terminal() {
          std::string(platform::ansi::kClearScreen);
 }
 
-constexpr platform::PcKey kEscKey{27, platform::scan::kEsc};
+constexpr platform::PcKey kEscKey{platform::ch::kEsc, platform::scan::kEsc};
 
 }  // namespace
 

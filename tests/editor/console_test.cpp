@@ -12,6 +12,10 @@ using form_test::attr_at;
 using form_test::cells_text;
 using form_test::ScriptedDevice;
 
+// The cursor, 1-based like the positions gotoxy takes.
+int cursor_column(const ConsoleState& c) { return c.screen.cursor_column + 1; }
+int cursor_row(const ConsoleState& c) { return c.screen.cursor_row + 1; }
+
 struct WriteCase {
   const char* name;
   int column, row;  // where writing starts, 1-based
@@ -39,8 +43,8 @@ TEST(ConsoleWrite, ControlBytesAndPlainText) {
     textbackground(c, 1);
     gotoxy(c, tc.column, tc.row);
     cprintf(c, tc.text);
-    EXPECT_EQ(wherex(c), tc.end_column) << tc.name;
-    EXPECT_EQ(wherey(c), tc.end_row) << tc.name;
+    EXPECT_EQ(cursor_column(c), tc.end_column) << tc.name;
+    EXPECT_EQ(cursor_row(c), tc.end_row) << tc.name;
     EXPECT_EQ(cells_text(c, tc.column, tc.row, static_cast<int>(tc.shown.size())), tc.shown)
         << tc.name;
     EXPECT_EQ(attr_at(c, tc.column, tc.row), 0x1E) << tc.name;
@@ -59,8 +63,8 @@ TEST(ConsoleWrite, WrapsPastColumn80AndScrollsBelowRow25) {
   // C wrapped to the start of row 25.
   EXPECT_EQ(cells_text(c, 79, 24, 2), "AB");
   EXPECT_EQ(cells_text(c, 1, 25, 1), "C");
-  EXPECT_EQ(wherex(c), 2);
-  EXPECT_EQ(wherey(c), 25);
+  EXPECT_EQ(cursor_column(c), 2);
+  EXPECT_EQ(cursor_row(c), 25);
 
   // A line feed on the last row moves everything up; the new bottom row is blank in the
   // current colours.
@@ -70,15 +74,15 @@ TEST(ConsoleWrite, WrapsPastColumn80AndScrollsBelowRow25) {
   EXPECT_EQ(cells_text(c, 1, 25, 80), std::string(80, ' '));
   EXPECT_EQ(attr_at(c, 40, 25), 0x7F);
   EXPECT_NE(cells_text(c, 1, 1, 3), "top");
-  EXPECT_EQ(wherex(c), 2);
-  EXPECT_EQ(wherey(c), 25);
+  EXPECT_EQ(cursor_column(c), 2);
+  EXPECT_EQ(cursor_row(c), 25);
 
   // Writing the very last cell scrolls at once: the cursor stands at column 1 of row 25.
   gotoxy(c, 80, 25);
   cprintf(c, "Z");
   EXPECT_EQ(cells_text(c, 80, 24, 1), "Z");
-  EXPECT_EQ(wherex(c), 1);
-  EXPECT_EQ(wherey(c), 25);
+  EXPECT_EQ(cursor_column(c), 1);
+  EXPECT_EQ(cursor_row(c), 25);
 }
 
 TEST(ConsoleCursor, GotoxyIgnoresPositionsOffTheScreen) {
@@ -89,13 +93,13 @@ TEST(ConsoleCursor, GotoxyIgnoresPositionsOffTheScreen) {
     ConsoleState c;
     gotoxy(c, 10, 12);
     gotoxy(c, pos.column, pos.row);
-    EXPECT_EQ(wherex(c), 10) << pos.column << "," << pos.row;
-    EXPECT_EQ(wherey(c), 12) << pos.column << "," << pos.row;
+    EXPECT_EQ(cursor_column(c), 10) << pos.column << "," << pos.row;
+    EXPECT_EQ(cursor_row(c), 12) << pos.column << "," << pos.row;
   }
   ConsoleState c;
   gotoxy(c, 80, 25);
-  EXPECT_EQ(wherex(c), 80);
-  EXPECT_EQ(wherey(c), 25);
+  EXPECT_EQ(cursor_column(c), 80);
+  EXPECT_EQ(cursor_row(c), 25);
 }
 
 TEST(ConsoleCursor, ShapeFollowsSetcursortype) {
@@ -134,8 +138,8 @@ TEST(ConsoleScreen, PuttextReplacesEveryCellAndKeepsCursorAndColours) {
       ASSERT_EQ(c.screen.at(column - 1, row - 1).attr, image[at + 1]) << column << "," << row;
     }
   }
-  EXPECT_EQ(wherex(c), 7);
-  EXPECT_EQ(wherey(c), 9);
+  EXPECT_EQ(cursor_column(c), 7);
+  EXPECT_EQ(cursor_row(c), 9);
   EXPECT_EQ(current_attribute(c), 0x03);
   EXPECT_FALSE(puttext(c, 1, 1, 81, 25, image.data()));
 }
@@ -150,8 +154,8 @@ TEST(ConsoleScreen, ClrscrBlanksInCurrentColoursAndHomesTheCursor) {
   EXPECT_EQ(cells_text(c, 1, 1, 4), "    ");
   EXPECT_EQ(attr_at(c, 1, 1), 0x1F);
   EXPECT_EQ(attr_at(c, 80, 25), 0x1F);
-  EXPECT_EQ(wherex(c), 1);
-  EXPECT_EQ(wherey(c), 1);
+  EXPECT_EQ(cursor_column(c), 1);
+  EXPECT_EQ(cursor_row(c), 1);
 }
 
 TEST(ConsoleKeys, ExtendedKeyGivesZeroThenItsScanCode) {

@@ -17,10 +17,10 @@ using platform::PcKey;
 
 inline PcKey key(std::uint8_t ch) { return {ch, 0}; }
 inline PcKey ext(std::uint8_t scan) { return {0, scan}; }
-inline const PcKey kEnter{13, platform::scan::kEnter};
-inline const PcKey kEsc{27, platform::scan::kEsc};
-inline const PcKey kBackspace{8, platform::scan::kBackspace};
-inline const PcKey kTab{9, platform::scan::kTab};
+inline const PcKey kEnter{platform::ch::kCarriageReturn, platform::scan::kEnter};
+inline const PcKey kEsc{platform::ch::kEsc, platform::scan::kEsc};
+inline const PcKey kBackspace{platform::ch::kBackspace, platform::scan::kBackspace};
+inline const PcKey kTab{platform::ch::kTab, platform::scan::kTab};
 inline const PcKey kUp{0, platform::scan::kUp};
 inline const PcKey kDown{0, platform::scan::kDown};
 inline const PcKey kF1{0, platform::scan::kF1};
