@@ -2,8 +2,8 @@
 //
 //   tagliner <filename.ext>
 //
-// A run: take the path apart and join it again under the DOS limits, open the file for
-// update, read the record it ends with (or put in the defaults), hand over to the form, close.
+// A run: open the file named, exactly as given, for update, read the record it ends with (or
+// put in the defaults), hand over to the form, close.
 // Standard output carries nothing but the failure message and the usage text; everything on
 // the screen goes to the terminal, never into a redirected standard output.
 #include <fcntl.h>
@@ -11,21 +11,22 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 
 #include "editor/art/screens.h"
 #include "editor/console/console.h"
 #include "editor/console/terminal_device.h"
-#include "editor/dos_path.h"
 #include "editor/form.h"
 #include "editor/record_fields.h"
 #include "editor/record_file.h"
+#include "editor/visible_name.h"
 #include "platform/terminal.h"
 
 namespace {
 
-void report_not_found(const std::string& filename) {
-  std::printf("ERROR:  %s not found.\n", filename.c_str());
+// The name is shown through visible_name: it comes from the command line and may hold bytes
+// that a terminal would act on.
+void report_not_found(const char* filename) {
+  std::printf("ERROR:  %s not found.\n", editor::visible_name(filename).c_str());
   std::fputs("Usage:  TAGLINER <filename.ext>\n", stdout);
   std::fputs("        You must supply a filename with correct extention to use TagLiner.\n", stdout);
   std::fflush(stdout);
@@ -62,12 +63,12 @@ int main(int argc, char** argv) {
   fill_closed_standard_descriptors();
   console::ConsoleState con;
 
-  // Only the first argument counts; a missing one is an empty path.
-  const editor::DosPath parts = editor::split_dos_path(argc > 1 ? argv[1] : "");
-  const std::string filename = editor::join_dos_path(parts);
+  // Only the first argument counts, byte for byte (on Linux blanks, backslashes and long names
+  // are all part of a name); a missing one is an empty path.
+  const char* filename = argc > 1 ? argv[1] : "";
 
   editor::RecordState state;
-  if (!editor::load_record_file(state, filename.c_str())) {
+  if (!editor::load_record_file(state, filename)) {
     report_not_found(filename);
     return 1;
   }

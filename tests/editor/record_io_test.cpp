@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "editor/dos_path.h"
 #include "editor/record_file.h"
 #include "editor/sauce_record.h"
 #include "editor/syrup_record.h"
@@ -338,12 +337,14 @@ TEST_F(RecordFile, FileChangedByAnotherProgramIsNotWritten) {
   EXPECT_STREQ(state_.fields.id, before.id);
 }
 
-TEST_F(RecordFile, LeadingBlanksOpenTheFileNamedAfterThem) {
+TEST_F(RecordFile, LeadingBlanksArePartOfTheName) {
   make(filler(10));
-  const std::string joined =
-      editor::join_dos_path(editor::split_dos_path(("   " + path_).c_str()));
-  EXPECT_EQ(joined, path_);
-  EXPECT_TRUE(editor::open_record_file(state_, joined.c_str()));
+  EXPECT_FALSE(editor::open_record_file(state_, ("   " + path_).c_str()));
+  const std::string blank_name = dir_.file("   art.ans");
+  write_bytes(blank_name, filler(20));
+  ASSERT_TRUE(editor::open_record_file(state_, blank_name.c_str()));
+  EXPECT_EQ(editor::read_record(state_), 1);
+  EXPECT_EQ(state_.fields.filesize, 20);
 }
 
 }  // namespace
