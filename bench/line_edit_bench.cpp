@@ -18,15 +18,22 @@ using platform::PcKey;
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
+// Counts the bytes sent to the terminal.
+struct CountingSink final : tone::ByteSink {
+  std::size_t bytes = 0;
+  void write(std::string_view b) override { bytes += b.size(); }
+};
+
 // The answer after a prompt on an emulated 80x25 screen whose bytes are only counted.
 struct Answer {
+  CountingSink sink;
   tone::Console console;
   tone::LineState line;
   tone::LineView view;
-  std::size_t bytes = 0;
+  const std::size_t& bytes = sink.bytes;
 
   Answer() {
-    console.sink = [this](std::string_view b) { bytes += b.size(); };
+    console.sink = &sink;
     tone::start_screen(console, {kColumns, kRows}, std::pair{1, 10});
     tone::print_text(console, tone::texts::kTonePrompt);
     tone::start_line(line);

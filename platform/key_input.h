@@ -30,6 +30,7 @@ class KeyInput {
   // one write, so its bytes arrive within a few milliseconds even over a network.
   static constexpr int kEscWaitMs = 50;
   KeyInput(int fd, Decode mode);
+  Decode mode() const { return mode_; }
 
   // Waits for the next key: timeout_ms < 0 waits for ever. On InputEvent::Key, *key holds it.
   // End is reported at the end of input (and on a hang-up), and again on every later call.

@@ -17,10 +17,18 @@ struct PcKey {
 
 // Scan codes of the keys without a character (extended keys), with their Shift/Ctrl/Alt forms.
 namespace scan {
+inline constexpr std::uint8_t kCtrlBreak = 0;  // Ctrl+Break: no character and no scan code
 inline constexpr std::uint8_t kEsc = 1;
+inline constexpr std::uint8_t kCtrl2 = 3;  // Ctrl+2 (Ctrl+@), with character 0
 inline constexpr std::uint8_t kBackspace = 14;
 inline constexpr std::uint8_t kTab = 15;  // also Shift+Tab, with character 0
+inline constexpr std::uint8_t kAltQ = 16;  // Alt with a letter: Q..P are 16..25,
+inline constexpr std::uint8_t kAltP = 25;
 inline constexpr std::uint8_t kEnter = 28;
+inline constexpr std::uint8_t kAltA = 30;  // A..L are 30..38,
+inline constexpr std::uint8_t kAltL = 38;
+inline constexpr std::uint8_t kAltZ = 44;  // Z..M are 44..50
+inline constexpr std::uint8_t kAltM = 50;
 inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
 inline constexpr std::uint8_t kF2 = 60;
 inline constexpr std::uint8_t kF3 = 61;
@@ -38,6 +46,7 @@ inline constexpr std::uint8_t kDel = 83;
 inline constexpr std::uint8_t kShiftF1 = 84;  // Shift+F1..F10 are 84..93
 inline constexpr std::uint8_t kCtrlF1 = 94;   // Ctrl+F1..F10 are 94..103
 inline constexpr std::uint8_t kAltF1 = 104;   // Alt+F1..F10 are 104..113
+inline constexpr std::uint8_t kAltF10 = 113;
 inline constexpr std::uint8_t kCtrlPrtSc = 114;
 inline constexpr std::uint8_t kCtrlLeft = 115;
 inline constexpr std::uint8_t kCtrlRight = 116;
@@ -45,6 +54,7 @@ inline constexpr std::uint8_t kCtrlEnd = 117;
 inline constexpr std::uint8_t kCtrlPgDn = 118;
 inline constexpr std::uint8_t kCtrlHome = 119;
 inline constexpr std::uint8_t kAlt1 = 120;  // Alt+1..Alt+0, Alt+-, Alt+= are 120..131
+inline constexpr std::uint8_t kAltEquals = 131;
 inline constexpr std::uint8_t kCtrlPgUp = 132;
 inline constexpr std::uint8_t kF11 = 133;
 inline constexpr std::uint8_t kF12 = 134;
@@ -93,6 +103,10 @@ inline constexpr std::uint8_t kEsc = 27;               // also Ctrl+[
 inline constexpr std::uint8_t kCtrlBackslash = 28;     // Ctrl+\ .
 inline constexpr std::uint8_t kCtrlRightBracket = 29;  // Ctrl+]
 inline constexpr std::uint8_t kCtrlCaret = 30;         // Ctrl+^
+inline constexpr std::uint8_t kCtrlUnderscore = 31;    // Ctrl+_
+// The enhanced keyboard gives the keys of its separate cursor block this character instead of
+// 0, with the same scan codes.
+inline constexpr std::uint8_t kGreyKey = 0xE0;
 }  // namespace ch
 
 // The key a PC keyboard gives for a character code typed on its own (scan code of the key that

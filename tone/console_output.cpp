@@ -38,7 +38,7 @@ void sync_cursor(Console& c) {
 
 void flush(Console& c) {
   if (c.pending.empty()) return;
-  if (c.sink) c.sink(c.pending);
+  if (c.sink) c.sink->write(c.pending);
   c.pending.clear();
 }
 

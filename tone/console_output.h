@@ -14,7 +14,6 @@
 // call, so a test can read them (or feed them to a terminal emulator) without a terminal.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +21,7 @@
 
 #include "platform/cell_screen.h"
 #include "platform/terminal.h"
+#include "tone/byte_sink.h"
 
 namespace tone {
 
@@ -39,7 +39,7 @@ struct Console {
   int column = 1;                // 1-based; columns + 1 after a row's last cell was written
   int row = 1;                   // 1-based, always inside the text window
   unsigned long scrolls = 0;     // how often the text window scrolled up (moves earlier rows)
-  std::function<void(std::string_view)> sink;  // where the bytes go
+  ByteSink* sink = nullptr;      // where the bytes go
 
   // Screen only: where the terminal's own cursor is, 0 when not known (after the last
   // column, after a scroll region change), so that a move is sent only when needed.
@@ -58,6 +58,11 @@ void start_screen(Console& console, platform::TerminalSize size,
                   std::optional<std::pair<int, int>> cursor);
 // A console on a byte stream.
 void start_stream(Console& console);
+
+// The reader of the console's bytes has gone.
+inline bool output_closed(const Console& console) {
+  return console.sink != nullptr && console.sink->closed();
+}
 
 void print_text(Console& console, std::string_view cp437);
 void new_line(Console& console);

@@ -14,14 +14,54 @@
 
 #include <cstdint>
 
+#include "platform/key_input.h"
+#include "platform/terminal.h"
+#include "tone/beeper.h"
+#include "tone/console_output.h"
 #include "tone/line_edit_keys.h"
-#include "tone/program_state.h"
 
 namespace tone {
 
+// Where the answer shows while it is typed.
+struct AnswerScreen {
+  // The window it is drawn on: the text's own window on a terminal, or the terminal's window
+  // when only the keys come from it; null when no terminal shows the answer.
+  Console* window = nullptr;
+  // The window is the terminal's, apart from the text: the answer's line end goes there too.
+  bool apart_from_text = false;
+  // A redirected standard output, which gets the answer, whole, when its line ends.
+  Console* echo = nullptr;
+  // The terminal whose size the window follows; null in tests without one.
+  const platform::TerminalSession* terminal = nullptr;
+};
+
+// The answer shown on the text's own console: drawn on it when it is a terminal's window,
+// written to it when its line ends when it is a stream.
+AnswerScreen answer_on_text(Console& text, const platform::TerminalSession* terminal);
+
+// What the answer line keeps from one answer to the next.
+struct LineMemory {
+  // A line feed that comes right after a carriage return is still to be swallowed: CR LF in a
+  // redirected input is one line end, even across two answers.
+  bool after_carriage_return = false;
+  // The function-key legend on the bottom row: Ctrl+T shows and hides it, and it stays as it
+  // is from one answer to the next.
+  bool key_legend_shown = false;
+};
+
+// Everything taking an answer needs: where the keys come from (a redirected input's bytes when
+// they are read as bytes), where the answer shows, the speaker a beep waits for, and what
+// carries over from one answer to the next.
+struct AnswerLine {
+  platform::KeyInput& keys;
+  AnswerScreen screen;
+  Beeper& beeper;
+  LineMemory memory;
+};
+
 // Reads one answer into `line`, returning on Enter. Throws BreakRequest (Ctrl+C, Ctrl+Break),
 // ProgramError 62 (end of a redirected input) or StopRequest (a signal, a closed terminal).
-void edit_line(ProgramState& state, LineState& line);
+void edit_line(AnswerLine& answer, LineState& line);
 
 // What a byte of a redirected input is.
 enum class InputByte {

@@ -13,7 +13,8 @@
 
 namespace tone {
 
-struct ProgramState;
+struct Console;
+struct AnswerLine;
 
 // How the number's text ended.
 enum class NumberEnd {
@@ -51,9 +52,10 @@ inline constexpr std::uint8_t kInputTypeInteger = 2;
 inline constexpr InputDescription kOneIntegerInput = {2, 0, kInputNoQuestionMark,
                                                       kInputTypeInteger};
 
-// Shows `prompt` and reads answers until one is a valid number, which goes into `target`.
-// Does not return on a break, a signal or the end of redirected input (edit_line throws).
-void ask_number(ProgramState& state, std::string_view prompt, const InputDescription& description,
-                std::int16_t& target);
+// Shows `prompt` on `text` and reads answers until one is a valid number, which goes into
+// `target`. Does not return on a break, a signal or the end of redirected input (edit_line
+// throws).
+void ask_number(Console& text, AnswerLine& answer, std::string_view prompt,
+                const InputDescription& description, std::int16_t& target);
 
 }  // namespace tone

@@ -26,23 +26,21 @@ std::string hex4(std::uint16_t v) {
   return buf;
 }
 
-void key_wait(ProgramState& s) {
-  std::string text(kLineBreak);
-  text += texts::message(texts::kHitAnyKeyCode);
-  send_raw(s.text, text);
+void key_wait(Console& text, platform::KeyInput& keys) {
+  std::string ask(kLineBreak);
+  ask += texts::message(texts::kHitAnyKeyCode);
+  send_raw(text, ask);
   std::this_thread::sleep_for(kKeyWaitPause);
-  if (s.keys) {
-    s.keys->flush();
-    platform::PcKey key;
-    for (;;) {
-      const platform::InputEvent e = s.keys->read_key(&key);
-      if (e == platform::InputEvent::Key || e == platform::InputEvent::End ||
-          e == platform::InputEvent::Signal) {
-        break;
-      }
+  keys.flush();
+  platform::PcKey key;
+  for (;;) {
+    const platform::InputEvent e = keys.read_key(&key);
+    if (e == platform::InputEvent::Key || e == platform::InputEvent::End ||
+        e == platform::InputEvent::Signal) {
+      break;
     }
   }
-  send_raw(s.text, kLineBreak);
+  send_raw(text, kLineBreak);
 }
 
 }  // namespace
@@ -70,28 +68,25 @@ std::string error_report(int error_number, ProgramStep step) {
   return report;
 }
 
-void report_error(ProgramState& s, int error_number) {
-  s.error_state = static_cast<std::uint16_t>(texts::kErrorCodeBase + error_number);
-  settle_cursor(s.text);
-  send_raw(s.text, error_report(error_number, s.step));
+std::uint16_t report_error(Console& text, ProgramStep step, int error_number) {
+  settle_cursor(text);
+  send_raw(text, error_report(error_number, step));
+  return static_cast<std::uint16_t>(texts::kErrorCodeBase + error_number);
 }
 
-void report_break(ProgramState& s) {
+std::uint16_t report_break(Console& text, platform::KeyInput& keys) {
   // Keys typed ahead of the break go nowhere, not to the shell. (A redirected input keeps its
   // bytes: flush drops only a terminal's keys.)
-  if (s.keys) s.keys->flush();
-  s.error_state = texts::kBreakCode;
-  settle_cursor(s.text);
-  send_raw(s.text, texts::message(texts::kBreakCode));
+  keys.flush();
+  settle_cursor(text);
+  send_raw(text, texts::message(texts::kBreakCode));
+  return texts::kBreakCode;
 }
 
-int end_program(ProgramState& s) {
-  if (s.silence) s.silence();
-  if (s.error_state != 0 && !s.input_redirected && !s.output_redirected) key_wait(s);
-  finish_screen(s.answer_terminal);  // nothing unless it was started
-  finish_screen(s.text);
-  if (s.terminal) s.terminal->restore();
-  return 0;
+void end_program(Beeper& speaker, std::uint16_t error_state, bool user_at_terminal, Console& text,
+                 platform::KeyInput& keys) {
+  speaker.silence();
+  if (error_state != 0 && user_at_terminal) key_wait(text, keys);
 }
 
 }  // namespace tone

@@ -1,17 +1,23 @@
 // The one way the tone program ends, and the two reports that may come before it.
 //
 // Every end (the answer 0, the help text, a break at the prompt, a numbered error, a signal)
-// runs end_program: any tone is cut off, the key wait follows a report when a user sits at the
-// terminal, and the terminal gets back its scrolling, colours and cursor. Reports are written
-// straight to standard output at the cursor, outside the console's text window bookkeeping.
+// runs end_program: any tone is cut off, and the key wait follows a report when a user sits at
+// the terminal; then the terminal gets back its scrolling, colours and cursor. Reports are
+// written straight to the text's output at the cursor, outside the console's text window
+// bookkeeping.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "tone/program_state.h"
+#include "platform/key_input.h"
+#include "tone/beeper.h"
+#include "tone/console_output.h"
 
 namespace tone {
+
+// The step the program is in, for the location an error report names.
+enum class ProgramStep { StartUp, Prompt, Play };
 
 // Thrown from the prompt when Ctrl+C or Ctrl+Break is pressed there.
 struct BreakRequest {};
@@ -32,13 +38,16 @@ CodeLocation step_location(ProgramStep step);
 // line break.
 std::string error_report(int error_number, ProgramStep step);
 
-// Writes the report of a numbered error and sets the error state.
-void report_error(ProgramState& state, int error_number);
-// Empties the type-ahead, sets the error state and writes "*Break*" where the cursor stands
-// (edit_line has put it after the answer).
-void report_break(ProgramState& state);
+// Writes the report of a numbered error met in `step`; returns the error state it leaves
+// (0x1000 + the number).
+std::uint16_t report_error(Console& text, ProgramStep step, int error_number);
+// Empties the type-ahead, writes "*Break*" where the cursor stands (edit_line has put it after
+// the answer) and returns the break's error state.
+std::uint16_t report_break(Console& text, platform::KeyInput& keys);
 
-// The end sequence. Returns the exit status.
-int end_program(ProgramState& state);
+// The end sequence: cuts any tone off and, after a report (`error_state` not 0) with a user at
+// the terminal (neither standard input nor standard output redirected), asks for a key.
+void end_program(Beeper& speaker, std::uint16_t error_state, bool user_at_terminal, Console& text,
+                 platform::KeyInput& keys);
 
 }  // namespace tone

@@ -22,10 +22,8 @@ struct PipedRun : AnswerRun {
 
   explicit PipedRun(std::string_view input) : AnswerRun(input, platform::KeyInput::Decode::Bytes) {
     hang_up();
-    state.input_redirected = true;
-    state.output_redirected = true;
-    state.text.sink = [this](std::string_view bytes) { out += bytes; };
-    start_stream(state.text);
+    sink.to = [this](std::string_view bytes) { out += bytes; };
+    start_stream(text);
   }
 };
 
@@ -121,16 +119,16 @@ TEST(RedirectedAnswer, TheEndOfTheInputIsError62) {
 TEST(RedirectedAnswer, IsDrawnOnAScreenAsItIsTaken) {
   PipedRun run("x\b" + std::string(85, 'a') + "\x1d\x1d" "b\x03");
   testsupport::EmulatedScreen view(80, 25);
-  run.state.text.sink = [&view](std::string_view bytes) { view.feed(bytes); };
-  start_screen(run.state.text, {80, 25}, std::pair{1, 24});
-  print_text(run.state.text, "Answer: ");
+  run.sink.to = [&view](std::string_view bytes) { view.feed(bytes); };
+  start_screen(run.text, {80, 25}, std::pair{1, 24});
+  print_text(run.text, "Answer: ");
   EXPECT_THROW(run.answer(), BreakRequest);
   // 8 + 85 cells: the answer wrapped and scrolled the window once.
   EXPECT_EQ(view.trimmed_row_1based(23), "Answer: " + std::string(72, 'a')) << view.screen_text();
   EXPECT_EQ(view.trimmed_row_1based(24), std::string(11, 'a') + "ba");
   // At the break the cursor goes to the answer's end.
   EXPECT_EQ(view.cursor_1based(), (std::pair{14, 24}));
-  EXPECT_EQ(run.state.text.scrolls, 1u);
+  EXPECT_EQ(run.text.scrolls, 1u);
 }
 
 // ---- the number prompt ----
@@ -140,7 +138,7 @@ constexpr std::string_view kPrompt = "Tone: ";
 std::string prompt_transcript(std::string_view input, std::int16_t& value,
                               InputDescription description = kOneIntegerInput) {
   PipedRun run(input);
-  ask_number(run.state, kPrompt, description, value);
+  ask_number(run.text, run.answer_line(), kPrompt, description, value);
   return run.out;
 }
 
@@ -206,24 +204,23 @@ TEST(Reports, ErrorReportLayout) {
 
 TEST(Reports, ErrorAndBreakSetTheStateAndEndWithoutAKeyWaitWhenRedirected) {
   PipedRun run("");
-  int silenced = 0;
-  run.state.silence = [&silenced] { ++silenced; };
-  report_error(run.state, 62);
-  EXPECT_EQ(run.state.error_state, 0x103E);
-  EXPECT_EQ(end_program(run.state), 0);
-  EXPECT_EQ(silenced, 1);
+  const std::uint16_t error_state = report_error(run.text, ProgramStep::StartUp, 62);
+  EXPECT_EQ(error_state, 0x103E);
+  end_program(run.beeper, error_state, false, run.text, *run.keys);
+  EXPECT_EQ(run.beeper.silenced, 1);
   EXPECT_EQ(run.out, error_report(62, ProgramStep::StartUp));
 
   PipedRun broken("");
-  report_break(broken.state);
-  EXPECT_EQ(broken.state.error_state, 0x800D);
-  EXPECT_EQ(end_program(broken.state), 0);
+  const std::uint16_t break_state = report_break(broken.text, *broken.keys);
+  EXPECT_EQ(break_state, 0x800D);
+  end_program(broken.beeper, break_state, false, broken.text, *broken.keys);
   EXPECT_EQ(broken.out, "*Break*");
 }
 
 TEST(Reports, NormalEndWritesNothing) {
   PipedRun run("");
-  EXPECT_EQ(end_program(run.state), 0);
+  end_program(run.beeper, 0, true, run.text, *run.keys);
+  EXPECT_EQ(run.beeper.silenced, 1);
   EXPECT_EQ(run.out, "");
 }
 

@@ -1,5 +1,5 @@
-// A program state for edit_line without the real program: its keys are bytes in a real pipe,
-// decoded as a redirected input's bytes or as a terminal's key sequences.
+// The answer line without the real program: its keys are bytes in a real pipe, decoded as a
+// redirected input's bytes or as a terminal's key sequences; its text goes where the test says.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,24 +10,42 @@
 #include <string_view>
 
 #include "platform/key_input.h"
-#include "platform/terminal.h"
+#include "tests/tone/capture_sink.h"
+#include "tone/beeper.h"
+#include "tone/console_output.h"
 #include "tone/line_editor.h"
-#include "tone/program_state.h"
 
 namespace tone {
 
+// Stands in for the speaker, which cannot sound here: counts the waits for silence and the
+// cut-offs, and writes each wait into `log` when there is one.
+struct CountingBeeper final : Beeper {
+  int waits = 0;
+  int silenced = 0;
+  std::string* log = nullptr;
+  void wait_silent() override {
+    ++waits;
+    if (log) *log += "<silent>";
+  }
+  void silence() override { ++silenced; }
+};
+
 // The pipe's write end stays open for type() until hang_up(); where the text goes is up to the
-// test.
+// test (through `sink`).
 struct AnswerRun {
   int fds[2] = {-1, -1};
   std::optional<platform::KeyInput> keys;
-  ProgramState state;
+  CaptureSink sink;
+  Console text;
+  CountingBeeper beeper;
+  std::optional<AnswerLine> line;
 
   AnswerRun(std::string_view bytes, platform::KeyInput::Decode decode) {
     EXPECT_EQ(pipe(fds), 0);
     type(bytes);
     keys.emplace(fds[0], decode);
-    state.keys = &*keys;
+    text.sink = &sink;
+    line.emplace(AnswerLine{*keys, {}, beeper, {}});
   }
   ~AnswerRun() {
     close(fds[0]);
@@ -44,10 +62,15 @@ struct AnswerRun {
     close(fds[1]);
     fds[1] = -1;
   }
+  // The answer shown as the program shows it with its text on `text` as the text is now.
+  AnswerLine& answer_line() {
+    line->screen = answer_on_text(text, nullptr);
+    return *line;
+  }
   std::string answer() {
-    LineState line;
-    edit_line(state, line);
-    return std::string(line.text());
+    LineState answer;
+    edit_line(answer_line(), answer);
+    return std::string(answer.text());
   }
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/emulated_screen.h"
+#include "tests/tone/capture_sink.h"
 #include "tone/console_output.h"
 
 namespace tone {
@@ -16,9 +17,10 @@ using testsupport::EmulatedScreen;
 
 struct StreamConsole {
   std::string out;
+  CaptureSink sink{[this](std::string_view bytes) { out += bytes; }};
   Console console;
   StreamConsole() {
-    console.sink = [this](std::string_view bytes) { out += bytes; };
+    console.sink = &sink;
     start_stream(console);
   }
 };
@@ -50,9 +52,10 @@ TEST(StreamConsole, ColumnCountsBytesSinceTheLastLineEnd) {
 
 struct ScreenConsole {
   EmulatedScreen view;
+  CaptureSink sink{[this](std::string_view bytes) { view.feed(bytes); }};
   Console console;
   ScreenConsole(int columns = 80, int rows = 25) : view(columns, rows) {
-    console.sink = [this](std::string_view bytes) { view.feed(bytes); };
+    console.sink = &sink;
   }
   // The emulator's cursor where the console says its cursor is.
   void expect_cursor_synced(const char* where) {

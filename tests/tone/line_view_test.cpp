@@ -8,6 +8,7 @@
 
 #include "tone/key_legend.h"
 #include "tests/support/emulated_screen.h"
+#include "tests/tone/capture_sink.h"
 
 namespace {
 
@@ -18,16 +19,18 @@ using testsupport::EmulatedScreen;
 // A console on an emulated terminal, with the answer begun after a prompt.
 struct Screen {
   EmulatedScreen vt;
+  tone::CaptureSink sink;
   tone::Console console;
   tone::LineState line;
   tone::LineView view;
   std::string bytes;  // everything sent to the terminal
 
   Screen(int columns, int rows, int start_row, std::string_view prompt) : vt(columns, rows) {
-    console.sink = [this](std::string_view b) {
+    sink.to = [this](std::string_view b) {
       vt.feed(b);
       bytes += b;
     };
+    console.sink = &sink;
     tone::start_screen(console, {columns, rows}, std::pair{1, start_row});
     tone::print_text(console, prompt);
     tone::start_line(line);

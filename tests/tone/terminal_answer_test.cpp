@@ -20,12 +20,12 @@ struct TypedRun : AnswerRun {
 
   explicit TypedRun(std::string_view typed)
       : AnswerRun(typed, platform::KeyInput::Decode::Terminal) {
-    state.text.sink = [this](std::string_view bytes) {
+    sink.to = [this](std::string_view bytes) {
       vt.feed(bytes);
       log += bytes;
     };
-    state.wait_silent = [this] { log += "<silent>"; };
-    start_screen(state.text, {80, 25}, std::pair{1, 1});
+    beeper.log = &log;
+    start_screen(text, {80, 25}, std::pair{1, 1});
   }
 };
 
@@ -41,11 +41,11 @@ TEST(TerminalAnswer, TheBeepWaitsForSilenceFirst) {
 TEST(TerminalAnswer, KeyLegendKeepsItsStateFromOneAnswerToTheNext) {
   TypedRun run("\x14" "12\r34\r");
   EXPECT_EQ(run.answer(), "12");
-  EXPECT_TRUE(run.state.key_legend_shown);
+  EXPECT_TRUE(run.line->memory.key_legend_shown);
   EXPECT_EQ(run.vt.trimmed_row_1based(25).substr(0, 9), "1       2");
-  new_line(run.state.text);
+  new_line(run.text);
   EXPECT_EQ(run.answer(), "34");
-  EXPECT_TRUE(run.state.key_legend_shown);
+  EXPECT_TRUE(run.line->memory.key_legend_shown);
   EXPECT_EQ(run.vt.trimmed_row_1based(25).substr(0, 9), "1       2");
 }
 
@@ -59,13 +59,13 @@ TEST(TerminalAnswer, TheCursorIsHiddenAgainAfterTheAnswerAndStandsAfterIt) {
   TypedRun run("4405\x1b[D\x1b[D\r");
   EXPECT_EQ(run.answer(), "4405");
   EXPECT_FALSE(run.vt.cursor_visible());
-  EXPECT_EQ(run.state.text.column, 5) << "after the answer, where the line end follows";
+  EXPECT_EQ(run.text.column, 5) << "after the answer, where the line end follows";
 }
 
 TEST(TerminalAnswer, BreakLeavesTheCursorAfterTheAnswer) {
   TypedRun run("44\x1b[H\x03");
   EXPECT_THROW(run.answer(), BreakRequest);
-  EXPECT_EQ(run.state.text.column, 3);
+  EXPECT_EQ(run.text.column, 3);
   EXPECT_EQ(run.vt.trimmed_row_1based(1), "44");
 }
 

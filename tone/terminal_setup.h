@@ -1,0 +1,79 @@
+// Where px-beep's keys come from and its text goes, by how standard input and output are
+// connected: the terminal session (raw mode, the signals that end the program), the key source,
+// and the two consoles with the outputs behind them.
+//
+// Text goes to the terminal's text window, or to standard output when that is not a terminal;
+// then the answer is drawn on a console of its own on the terminal, when the keys are typed
+// there. With neither a terminal, the session's bytes go nowhere.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/key_input.h"
+#include "platform/terminal.h"
+#include "tone/byte_sink.h"
+#include "tone/console_output.h"
+#include "tone/line_editor.h"
+
+namespace tone {
+
+// Standard output when it is not the terminal: short writes are retried, and a failed write
+// (the reader of a pipe has gone) closes it for good.
+class StdoutSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override;
+  bool closed() const override { return closed_; }
+
+ private:
+  bool closed_ = false;
+};
+
+// The terminal session's screen output.
+class SessionSink final : public ByteSink {
+ public:
+  explicit SessionSink(platform::TerminalSession& session) : session_(session) {}
+  void write(std::string_view bytes) override { session_.write(bytes); }
+
+ private:
+  platform::TerminalSession& session_;
+};
+
+class TerminalSetup {
+ public:
+  // Raw mode, the signals and the key source; a write to a closed pipe fails instead of
+  // killing the program. Nothing is written yet.
+  TerminalSetup();
+  ~TerminalSetup();
+  TerminalSetup(const TerminalSetup&) = delete;
+  TerminalSetup& operator=(const TerminalSetup&) = delete;
+
+  // Starts the consoles below what the shell has shown, asking the terminal where its cursor is.
+  void start_consoles();
+
+  // Banner, prompts, messages and reports.
+  Console& text() { return text_; }
+  platform::KeyInput& keys() { return *keys_; }
+  // Where the answer shows while it is typed.
+  AnswerScreen answer_screen();
+  // Neither standard input nor standard output is redirected.
+  bool user_at_terminal() const { return !input_redirected_ && !output_redirected_; }
+
+  // Gives the terminal back: whole-screen scrolling, default colours, the cursor.
+  void give_back();
+
+ private:
+  bool input_redirected_ = false;
+  bool output_redirected_ = false;
+  int null_fd_ = -1;  // the session's output when there is no terminal at all
+  std::optional<platform::TerminalSession> session_;
+  std::optional<platform::KeyInput> keys_;
+  std::optional<SessionSink> session_sink_;
+  StdoutSink stdout_sink_;
+  Console text_;
+  // A console on the terminal for the answer while it is typed, started (as a Screen) only
+  // when standard input is the terminal but standard output is not.
+  Console answer_terminal_;
+};
+
+}  // namespace tone
