@@ -101,15 +101,12 @@ bool place_record(const RecordState& state, const unsigned char (&record)[kRecor
   return false;
 }
 
-// Encodes a copy of the fields (so a failed write leaves the fields and the ID the form shows
-// alone) and places the record; the fields take the encoder's changes only once it is written.
-using BuildRecord = void (*)(RecordFields& fields, unsigned char (&record)[kRecordSize]);
-bool write_record(RecordState& state, BuildRecord build) {
-  RecordFields fields = state.fields;
-  unsigned char record[kRecordSize];
-  build(fields, record);
+// Places a record encoded from a copy of the fields; only once it is written do the fields take
+// the encoder's changes (ID, version), so a failed write leaves the form showing what it did.
+bool commit_record(RecordState& state, const RecordFields& encoded,
+                   const unsigned char (&record)[kRecordSize]) {
   if (!place_record(state, record)) return false;
-  state.fields = fields;
+  state.fields = encoded;
   return true;
 }
 
@@ -174,8 +171,23 @@ bool load_record_file(RecordState& state, const char* filename) {
   return true;
 }
 
-bool write_sauce(RecordState& state) { return write_record(state, build_sauce_record); }
+bool write_sauce(RecordState& state) {
+  RecordFields fields = state.fields;
+  unsigned char record[kRecordSize];
+  build_sauce_record(fields, record);
+  // What other tools stored in the record found at open stays, however often the run writes
+  // and whatever kind it wrote in between.
+  if (state.new_sauce == 0 && record_id_matches(state.record_at_open, "SAUCE")) {
+    keep_other_tools_bytes(state.record_at_open, record);
+  }
+  return commit_record(state, fields, record);
+}
 
-bool write_syrup(RecordState& state) { return write_record(state, build_syrup_record); }
+bool write_syrup(RecordState& state) {
+  RecordFields fields = state.fields;
+  unsigned char record[kRecordSize];
+  build_syrup_record(fields, record);
+  return commit_record(state, fields, record);
+}
 
 }  // namespace editor

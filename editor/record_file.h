@@ -38,6 +38,8 @@ bool load_record_file(RecordState& state, const char* filename);
 
 // Builds a SAUCE record and writes it at the file's end: over the old record, or behind a
 // 0x1A byte when the file had none at start; every write of a run lands in the same place.
+// When the file had a SAUCE record at open, its bytes 96 to 127 (other tools' type
+// information, comment count, flags and font name) go into every SAUCE record the run writes.
 // Returns true once the record has reached the disk. On false the fields and the file are as
 // they were (a part-way append is cut off again).
 //

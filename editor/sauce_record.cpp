@@ -19,6 +19,7 @@ constexpr std::size_t kDataTypeAt = 94;
 constexpr std::size_t kFileTypeAt = 95;
 constexpr std::size_t kZeroedAt = 96;    // the 11 bytes up to 106 are written as zero,
 constexpr std::size_t kZeroedLength = 11;  // the 21 after them stay blank
+constexpr std::size_t kOtherToolsAt = 96;  // from here to the end: other tools' data
 
 }  // namespace
 
@@ -56,6 +57,11 @@ void build_sauce_record(RecordFields& fields, unsigned char (&record)[kRecordSiz
   record[kDataTypeAt] = data_type;
   record[kFileTypeAt] = file_type;
   std::memset(record + kZeroedAt, 0, kZeroedLength);
+}
+
+void keep_other_tools_bytes(const unsigned char (&found)[kRecordSize],
+                            unsigned char (&record)[kRecordSize]) {
+  std::memcpy(record + kOtherToolsAt, found + kOtherToolsAt, kRecordSize - kOtherToolsAt);
 }
 
 }  // namespace editor

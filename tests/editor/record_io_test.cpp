@@ -1,5 +1,6 @@
 // Reading and writing both record kinds in real files: where a record goes, what its bytes
 // are, and what the fields hold after reading it back.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -268,20 +269,41 @@ TEST_F(RecordFile, SyrupCutsTitleAndGroupAndTakesOnlyTheDataType) {
   EXPECT_STREQ(state_.fields.datatype, "5");
 }
 
-TEST_F(RecordFile, OtherToolsBytesAfterTheTypesAreReplaced) {
+TEST_F(RecordFile, OtherToolsBytesAfterTheTypesAreKeptByEverySauceWrite) {
   Bytes record = sauce_bytes("Title", "Author", "Group", "20010101", 64, 1, 1);
   for (std::size_t i = 96; i < 128; ++i) record[i] = static_cast<unsigned char>(i);
   const Bytes content = filler(64);
   make(tagged(content, record));
   open();
   ASSERT_TRUE(editor::write_sauce(state_));
-  const Bytes after = read_bytes(path_);
-  Bytes expected = record;
-  std::memset(expected.data() + 96, 0, 11);
-  std::memset(expected.data() + 107, ' ', 21);
   // Decoded texts carry their blanks, so the text slots come out as they went in.
-  EXPECT_EQ(last_record(after), expected);
-  EXPECT_EQ(after.size(), 64u + 129u);
+  EXPECT_EQ(read_bytes(path_), tagged(content, record));
+
+  // A SYRUP record has no room for them; the next SAUCE write of the run brings them back.
+  set(state_.fields.title, "Changed");
+  ASSERT_TRUE(editor::write_syrup(state_));
+  EXPECT_EQ(last_record(read_bytes(path_)), syrup_bytes("Changed", "Author", "Group", 1));
+  ASSERT_TRUE(editor::write_sauce(state_));
+  Bytes changed = sauce_bytes("Changed", "Author              ", "Group               ",
+                              "20010101", 64, 1, 1);
+  std::copy(record.begin() + 96, record.end(), changed.begin() + 96);
+  EXPECT_EQ(read_bytes(path_), tagged(content, changed));
+}
+
+TEST_F(RecordFile, OnlyASauceRecordFoundAtOpenGivesItsBytesAfterTheTypes) {
+  // A SYRUP record, or last bytes that are no record, leave zeros and blanks there.
+  Bytes syrup = syrup_bytes("Title", "Author", "Group", 1);
+  for (std::size_t i = 96; i < 128; ++i) syrup[i] = static_cast<unsigned char>(i);
+  Bytes not_a_record = filler(128);
+  const Bytes cases[] = {tagged(filler(64), syrup), not_a_record};
+  for (const Bytes& file : cases) {
+    make(file);
+    reopen();
+    ASSERT_TRUE(editor::write_sauce(state_));
+    const Bytes record = last_record(read_bytes(path_));
+    EXPECT_EQ(Bytes(record.begin() + 96, record.begin() + 107), Bytes(11, 0));
+    EXPECT_EQ(Bytes(record.begin() + 107, record.end()), Bytes(21, ' '));
+  }
 }
 
 TEST(TypeTexts, EncodeAsTheirLowEightBits) {
