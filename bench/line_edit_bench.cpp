@@ -91,7 +91,7 @@ void BM_OneKey(benchmark::State& state) {
       a.key(PcKey{'5', 0}, false);
       per_key = a.bytes - before;
       state.PauseTiming();
-      a.key(PcKey{8, platform::scan::kBackspace}, false);  // back to the same length
+      a.key(PcKey{platform::ch::kBackspace, platform::scan::kBackspace}, false);  // back to the same length
       state.ResumeTiming();
     }
   }

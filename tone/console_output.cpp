@@ -5,13 +5,11 @@
 
 #include "platform/ansi.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace tone {
 
 namespace {
-
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
 
 namespace ansi = platform::ansi;
 
@@ -80,11 +78,12 @@ void put_byte(Console& c, std::uint8_t byte) {
 }
 
 void text(Console& c, std::string_view cp437) {
-  for (const char ch : cp437) {
-    if (ch == kCarriageReturn || ch == kLineFeed) {
+  for (const char byte : cp437) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    if (code == platform::ch::kCarriageReturn || code == platform::ch::kLineFeed) {
       line_end(c);
     } else {
-      put_byte(c, static_cast<std::uint8_t>(ch));
+      put_byte(c, code);
     }
   }
 }

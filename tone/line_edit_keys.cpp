@@ -8,75 +8,43 @@ namespace tone {
 namespace {
 
 using platform::PcKey;
+namespace ch = platform::ch;
 namespace scan = platform::scan;
-
-// Control characters with a meaning of their own (the rest from 1 to 31 are put as glyphs).
-constexpr std::uint8_t kCtrlB = 2;
-constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kCtrlE = 5;
-constexpr std::uint8_t kCtrlF = 6;
-constexpr std::uint8_t kCtrlG = 7;
-constexpr std::uint8_t kBackspace = 8;  // also Ctrl+H
-constexpr std::uint8_t kTab = 9;        // also Ctrl+I
-constexpr std::uint8_t kCtrlJ = 10;     // also Ctrl+Enter
-constexpr std::uint8_t kCtrlK = 11;
-constexpr std::uint8_t kCtrlL = 12;
-constexpr std::uint8_t kEnter = 13;  // also Ctrl+M
-constexpr std::uint8_t kCtrlN = 14;
-constexpr std::uint8_t kCtrlR = 18;
-constexpr std::uint8_t kCtrlT = 20;
-constexpr std::uint8_t kCtrlU = 21;
-constexpr std::uint8_t kEsc = 27;              // also Ctrl+[
-constexpr std::uint8_t kCtrlBackslash = 28;    // Ctrl+\ .
-constexpr std::uint8_t kCtrlRightBracket = 29;  // Ctrl+]
-constexpr std::uint8_t kCtrlCaret = 30;         // Ctrl+^
-constexpr std::uint8_t kCtrlUnderscore = 31;    // Ctrl+_
-
-// The enhanced keyboard gives the separate cursor block's keys character 0xE0 instead of 0.
-constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
-// Ctrl+Break reaches the keyboard buffer as a key with no character and no scan code.
-constexpr std::uint8_t kCtrlBreakScan = 0;
-// Ctrl+2 (Ctrl+@) gives character 0 with the scan code of the 2 key.
-constexpr std::uint8_t kCtrl2Scan = 3;
-// Scan codes of the letter keys, which Alt turns into keys without a character: Q-P, A-L, Z-M.
-constexpr std::uint8_t kAltQ = 16, kAltP = 25, kAltA = 30, kAltL = 38, kAltZ = 44, kAltM = 50;
-// Alt+1 .. Alt+0, Alt+-, Alt+=.
-constexpr std::uint8_t kAltEquals = 131;
-constexpr std::uint8_t kAltF10 = 113;
 
 constexpr KeyRule rule(KeyAction action, bool ends_insert = false) { return {action, ends_insert}; }
 
 bool in(std::uint8_t v, std::uint8_t lo, std::uint8_t hi) { return v >= lo && v <= hi; }
 
-KeyRule rule_for_character(std::uint8_t ch) {
-  switch (ch) {
-    case kEnter: return rule(KeyAction::Accept, true);
-    case kBackspace: return rule(KeyAction::Backspace);
-    case kTab: return rule(KeyAction::Tab);
-    case kCtrlR: return rule(KeyAction::ToggleInsert);
-    case kCtrlRightBracket: return rule(KeyAction::Left, true);
-    case kCtrlBackslash: return rule(KeyAction::Right, true);
-    case kCtrlK: return rule(KeyAction::Home, true);
-    case kCtrlN: return rule(KeyAction::End, true);
-    case kCtrlB: return rule(KeyAction::WordLeft, true);
-    case kCtrlF: return rule(KeyAction::WordRight, true);
-    case kCtrlE: return rule(KeyAction::DeleteToEnd, true);
-    case kEsc:
-    case kCtrlU: return rule(KeyAction::Erase, true);
-    case kCtrlJ: return rule(KeyAction::Nothing, true);
-    case kCtrlT: return rule(KeyAction::ToggleLegend);
-    case kCtrlC: return rule(KeyAction::Break);
-    case kCtrlG:
-    case kCtrlL:
-    case kCtrlCaret:
-    case kCtrlUnderscore: return rule(KeyAction::Beep);
+// Control characters with a meaning of their own; the rest from 1 to 31 are put as glyphs.
+KeyRule rule_for_character(std::uint8_t character) {
+  switch (character) {
+    case ch::kCarriageReturn: return rule(KeyAction::Accept, true);
+    case ch::kBackspace: return rule(KeyAction::Backspace);
+    case ch::kTab: return rule(KeyAction::Tab);
+    case ch::kCtrlR: return rule(KeyAction::ToggleInsert);
+    case ch::kCtrlRightBracket: return rule(KeyAction::Left, true);
+    case ch::kCtrlBackslash: return rule(KeyAction::Right, true);
+    case ch::kCtrlK: return rule(KeyAction::Home, true);
+    case ch::kCtrlN: return rule(KeyAction::End, true);
+    case ch::kCtrlB: return rule(KeyAction::WordLeft, true);
+    case ch::kCtrlF: return rule(KeyAction::WordRight, true);
+    case ch::kCtrlE: return rule(KeyAction::DeleteToEnd, true);
+    case ch::kEsc:
+    case ch::kCtrlU: return rule(KeyAction::Erase, true);
+    case ch::kLineFeed: return rule(KeyAction::Nothing, true);
+    case ch::kCtrlT: return rule(KeyAction::ToggleLegend);
+    case ch::kCtrlC: return rule(KeyAction::Break);
+    case ch::kBell:
+    case ch::kCtrlL:
+    case ch::kCtrlCaret:
+    case ch::kCtrlUnderscore: return rule(KeyAction::Beep);
     default: return rule(KeyAction::Put);
   }
 }
 
 KeyRule rule_for_extended(std::uint8_t code) {
   switch (code) {
-    case kCtrlBreakScan: return rule(KeyAction::Break);
+    case scan::kCtrlBreak: return rule(KeyAction::Break);
     case scan::kIns: return rule(KeyAction::ToggleInsert);
     case scan::kDel: return rule(KeyAction::Delete);
     case scan::kLeft: return rule(KeyAction::Left, true);
@@ -97,17 +65,17 @@ KeyRule rule_for_extended(std::uint8_t code) {
     case scan::kCtrlPgDn:
     case scan::kTab:  // Shift+Tab
     case scan::kCtrlPrtSc:
-    case kCtrl2Scan: return rule(KeyAction::Beep);
+    case scan::kCtrl2: return rule(KeyAction::Beep);
     default: break;
   }
   if (in(code, scan::kF1, scan::kF10)) return rule(KeyAction::Silent);
   // Shift, Ctrl and Alt with F1 to F12.
-  if (in(code, scan::kShiftF1, kAltF10) || in(code, scan::kShiftF11, scan::kAltF12)) {
+  if (in(code, scan::kShiftF1, scan::kAltF10) || in(code, scan::kShiftF11, scan::kAltF12)) {
     return rule(KeyAction::Beep);
   }
   // Alt with a letter, a digit, - or =.
-  if (in(code, kAltQ, kAltP) || in(code, kAltA, kAltL) || in(code, kAltZ, kAltM) ||
-      in(code, scan::kAlt1, kAltEquals)) {
+  if (in(code, scan::kAltQ, scan::kAltP) || in(code, scan::kAltA, scan::kAltL) || in(code, scan::kAltZ, scan::kAltM) ||
+      in(code, scan::kAlt1, scan::kAltEquals)) {
     return rule(KeyAction::Beep);
   }
   return rule(KeyAction::Ignore);
@@ -207,7 +175,7 @@ void act(LineState& state, KeyAction action, std::uint8_t ch, LineEffects& effec
 }  // namespace
 
 KeyRule key_rule(PcKey key) {
-  const bool extended = key.ch == 0 || (key.ch == kGreyKeyPrefix && key.scan != 0);
+  const bool extended = key.ch == 0 || (key.ch == ch::kGreyKey && key.scan != 0);
   return extended ? rule_for_extended(key.scan) : rule_for_character(key.ch);
 }
 

@@ -78,7 +78,8 @@ NumberEnd end_of_text(Reader& r) {
   return NumberEnd::Other;
 }
 
-// Step 4: a type mark must fit the number as written.
+// A type mark must fit the number as written: % and & only an integer written without a point
+// or an exponent, within their range; ! and # any number.
 bool mark_fits(char mark, const Written& written, double value) {
   const bool integer_written = written.has_digit && !written.has_point && !written.has_exponent;
   switch (mark) {
@@ -88,7 +89,8 @@ bool mark_fits(char mark, const Written& written, double value) {
   }
 }
 
-// Steps 5 and 6: the whole number, its range and what follows it.
+// The number read, rounded half to even to a whole number that must fit 16 bits, and what
+// follows it.
 NumberReading finish(Reader& r, double value) {
   double whole = std::floor(value);
   const double fraction = value - whole;

@@ -30,7 +30,9 @@ std::uint8_t ring_take(ToneEngine& e) {
   return byte;
 }
 
-// Steps 2 to 5 of tone_stop: the part that the start-up and end hooks run too.
+// tone_stop without the interrupt line's masking: empties the queue, switches the speaker off,
+// puts the timer vector back and the timer at its standard rate. The start-up and end hooks
+// run this too.
 void reset_engine(ToneEngine& e) {
   PcHardware& hw = e.hw;
   e.pending_tones = 0;
@@ -54,8 +56,8 @@ ToneLength tone_length(float duration) {
   if (duration == 0.0f) return {DurationOutcome::stop, 0};
   // Both roundings are to nearest, ties to even: the default rounding mode.
   const float whole = std::nearbyint(duration);
-  // Also refuses what the original's 32-bit conversion could not hold (infinity, NaN, > 2^31);
-  // the prompt never asks for such a duration.
+  // Also refuses what a conversion to a 32-bit count cannot hold (infinity, NaN, > 2^31); the
+  // prompt never asks for such a duration.
   if (!(whole <= static_cast<float>(kLongestCount))) return {DurationOutcome::refused, 0};
   const long double product =
       std::nearbyint(static_cast<long double>(duration) * kDurationScale);
@@ -126,8 +128,8 @@ void tone_stop(ToneEngine& e) {
 
 void tone_tick(PcHardware& hw, void* context) {
   ToneEngine& e = *static_cast<ToneEngine*>(context);
-  // The original enables interrupts here so that other devices are served. The timer's own
-  // line stays in service until the end of interrupt below, and it is the only line this
+  // A real handler would enable interrupts here so that other devices are served. The timer's
+  // own line stays in service until the end of interrupt below, and it is the only line this
   // machine has; the program does not run while the processor serves an interrupt.
   const bool tone_goes_on = e.remaining_periods != 0 && --e.remaining_periods != 0;
   if (!tone_goes_on) {

@@ -60,7 +60,7 @@ struct ToneEngine {
   std::uint8_t chain_divider = kChainDividerAtLoad;  // never reset
   InterruptVector spare_vector_at_start{};            // vector 0xF0 as start-up found it
   // Read without interrupts off as well (tone_busy, tone_append's room check, the clock's
-  // idle check); each read or write of one of them is one step, as the original's 16-bit moves.
+  // idle check); each read or write of one of them is one step, as a 16-bit move is on the PC.
   std::atomic<std::uint8_t> bytes_in_use{0};
   std::atomic<std::uint16_t> remaining_periods{0};  // fast periods left of the sounding tone
   std::atomic<std::uint16_t> pending_tones{0};      // kind-1 entries appended and not started

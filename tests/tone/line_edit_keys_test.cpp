@@ -10,6 +10,7 @@
 namespace {
 
 using platform::PcKey;
+namespace ch = platform::ch;
 namespace scan = platform::scan;
 using tone::LineEffects;
 using tone::LineOutcome;
@@ -19,12 +20,12 @@ PcKey ext(std::uint8_t code) { return {0, code}; }
 PcKey ctrl(char letter) { return {static_cast<std::uint8_t>(letter & 0x1F), 0}; }
 PcKey chr(std::uint8_t ch) { return {ch, 0}; }
 
-const PcKey kEnter{13, scan::kEnter};
-const PcKey kBackspace{8, scan::kBackspace};
-const PcKey kTab{9, scan::kTab};
-const PcKey kEsc{27, scan::kEsc};
-const PcKey kCtrlEnter{10, scan::kEnter};
-const PcKey kCtrlBreak{0, 0};
+const PcKey kEnter{ch::kCarriageReturn, scan::kEnter};
+const PcKey kBackspace{ch::kBackspace, scan::kBackspace};
+const PcKey kTab{ch::kTab, scan::kTab};
+const PcKey kEsc{ch::kEsc, scan::kEsc};
+const PcKey kCtrlEnter{ch::kLineFeed, scan::kEnter};
+const PcKey kCtrlBreak{0, scan::kCtrlBreak};
 const PcKey kLeft = ext(scan::kLeft), kRight = ext(scan::kRight), kHome = ext(scan::kHome),
             kEnd = ext(scan::kEnd), kIns = ext(scan::kIns), kDel = ext(scan::kDel),
             kCtrlLeft = ext(scan::kCtrlLeft), kCtrlRight = ext(scan::kCtrlRight),
@@ -85,7 +86,7 @@ TEST(LineEditKeys, SequencesLeaveLineCursorModeAndBeeps) {
       {"Backspace keeps insert", seq({"abc", kIns, kBackspace, "X"}), "abX", 3, true, 0},
       {"Del in the middle", seq({"abc", kLeft, kLeft, kDel}), "ac", 1, false, 0},
       {"Del at the end does nothing", seq({"abc", kDel}), "abc", 3, false, 0},
-      {"grey Del (0xE0 prefix)", seq({"abc", kHome, PcKey{0xE0, scan::kDel}}), "bc", 0, false, 0},
+      {"grey Del (0xE0 prefix)", seq({"abc", kHome, PcKey{ch::kGreyKey, scan::kDel}}), "bc", 0, false, 0},
       {"Tab from the start", seq({kTab}), "        ", 8, false, 0},
       {"Tab from 3", seq({"abc", kTab}), "abc     ", 8, false, 0},
       {"Tab on a stop goes a full 8", seq({"12345678", kTab, "x"}), "12345678        x", 17,
@@ -175,7 +176,7 @@ TEST(LineEditKeys, FunctionKeysIgnoredKeysAndBeepKeysKeepTheLineAndInsertMode) {
       {"Ctrl+Home", ext(scan::kCtrlHome), true},
       {"PgUp", ext(scan::kPgUp), true},
       {"PgDn", ext(scan::kPgDn), true},
-      {"grey PgDn", PcKey{0xE0, scan::kPgDn}, true},
+      {"grey PgDn", PcKey{ch::kGreyKey, scan::kPgDn}, true},
       {"Ctrl+PgUp", ext(scan::kCtrlPgUp), true},
       {"Ctrl+PgDn", ext(scan::kCtrlPgDn), true},
       {"Shift+Tab", ext(scan::kTab), true},

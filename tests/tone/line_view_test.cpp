@@ -46,7 +46,8 @@ struct Screen {
 };
 
 const PcKey kHome{0, scan::kHome}, kEnd{0, scan::kEnd}, kLeft{0, scan::kLeft},
-    kIns{0, scan::kIns}, kEsc{27, scan::kEsc}, kBackspace{8, scan::kBackspace},
+    kIns{0, scan::kIns}, kEsc{platform::ch::kEsc, scan::kEsc},
+    kBackspace{platform::ch::kBackspace, scan::kBackspace},
     kCtrlEnd{0, scan::kCtrlEnd};
 
 TEST(LineView, AnswerFollowsThePromptAndTheCursorFollowsTheIndex) {
