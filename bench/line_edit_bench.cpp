@@ -6,9 +6,10 @@
 
 #include <string>
 
-#include "tone/console_output.h"
-#include "tone/line_edit_keys.h"
-#include "tone/line_view.h"
+#include "tone/answer_line/answer_keys.h"
+#include "tone/answer_line/answer_view.h"
+#include "tone/byte_sink.h"
+#include "tone/screen_window.h"
 #include "tone/texts.h"
 
 namespace {
@@ -27,20 +28,22 @@ struct CountingSink final : tone::ByteSink {
 // The answer after a prompt on an emulated 80x25 screen whose bytes are only counted.
 struct Answer {
   CountingSink sink;
-  tone::Console console;
+  tone::ScreenWindow console{sink};
   tone::LineState line;
-  tone::LineView view;
+  tone::AnswerView view;
   const std::size_t& bytes = sink.bytes;
+  unsigned long redraws = 0;  // keys after which anything was drawn
 
   Answer() {
-    console.sink = &sink;
-    tone::start_screen(console, {kColumns, kRows}, std::pair{1, 10});
-    tone::print_text(console, tone::texts::kTonePrompt);
+    console.start({kColumns, kRows}, std::pair{1, 10});
+    console.print_text(tone::texts::kTonePrompt);
     tone::start_line(line);
     tone::begin_view(view, console);
   }
   void key(PcKey k, bool more_waiting) {
+    const std::size_t before = bytes;
     tone::show_step(view, console, line, tone::feed_key(line, k, more_waiting));
+    if (bytes != before) ++redraws;
   }
   void type(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) key(PcKey{'5', 0}, false);
@@ -54,7 +57,7 @@ void BM_PasteTwoHundredCharacters(benchmark::State& state) {
     Answer a;
     const std::size_t start_bytes = a.bytes;
     for (int i = 0; i < 200; ++i) a.key(PcKey{'1', 0}, i + 1 < 200);
-    redraws = a.view.redraws;
+    redraws = a.redraws;
     bytes = a.bytes - start_bytes;
     benchmark::DoNotOptimize(a.line.length);
   }

@@ -5,15 +5,15 @@
 #include <optional>
 
 #include "platform/terminal.h"
+#include "tone/answer_line/answer_input.h"
 #include "tone/beeper.h"
 #include "tone/command_tail.h"
-#include "tone/console_output.h"
-#include "tone/line_editor.h"
 #include "tone/number_input.h"
 #include "tone/program_end.h"
 #include "tone/program_error.h"
 #include "tone/speaker.h"
 #include "tone/terminal_setup.h"
+#include "tone/text_output.h"
 #include "tone/texts.h"
 
 namespace tone {
@@ -42,26 +42,26 @@ class StartedSpeaker final : public Beeper {
   std::optional<Speaker> speaker_;
 };
 
-void print_banner(Console& text) {
-  print_line(text, texts::kOpeningLine);
-  print_line(text, texts::kTagLine);
-  print_line(text, texts::kEmptyLine);
+void print_banner(TextOutput& text) {
+  text.print_line(texts::kOpeningLine);
+  text.print_line(texts::kTagLine);
+  text.print_line(texts::kEmptyLine);
 }
 
 // Asks for tones and plays them until the answer is 0. `step` follows where the run is, for the
 // location an error report names.
-void prompt_loop(Console& text, AnswerLine& answer, Speaker& speaker, ProgramStep& step) {
-  for (const std::string_view line : texts::kBanner) print_line(text, line);
-  print_line(text, texts::kEmptyLine);
+void prompt_loop(TextOutput& text, AnswerLine& answer, Speaker& speaker, ProgramStep& step) {
+  for (const std::string_view line : texts::kBanner) text.print_line(line);
+  text.print_line(texts::kEmptyLine);
   for (;;) {
     step = ProgramStep::Prompt;
     std::int16_t tone = 0;
     ask_number(text, answer, texts::kTonePrompt, kOneIntegerInput, tone);
     // Nobody reads the answers' results any more: end as a program does on a broken pipe.
-    if (output_closed(text)) throw StopRequest{SIGPIPE};
+    if (text.closed()) throw StopRequest{SIGPIPE};
     if (tone == 0) return;
     if (tone <= kHighestRefused) {
-      print_line(text, texts::kInvalidTone);
+      text.print_line(texts::kInvalidTone);
       continue;
     }
     step = ProgramStep::Play;
@@ -80,10 +80,10 @@ int run(const std::string& tail) {
   int status = 0;
   try {
     Speaker& started = speaker.start();
-    terminal.start_consoles();
+    terminal.start_windows();
     print_banner(terminal.text());
     if (tail == texts::kHelpTail) {
-      for (const std::string_view line : texts::kHelp) print_line(terminal.text(), line);
+      for (const std::string_view line : texts::kHelp) terminal.text().print_line(line);
     } else {
       AnswerLine answer{terminal.keys(), terminal.answer_screen(), speaker, {}};
       prompt_loop(terminal.text(), answer, started, step);

@@ -13,7 +13,7 @@
 
 namespace tone {
 
-struct Console;
+class TextOutput;
 struct AnswerLine;
 
 // How the number's text ended.
@@ -55,7 +55,7 @@ inline constexpr InputDescription kOneIntegerInput = {2, 0, kInputNoQuestionMark
 // Shows `prompt` on `text` and reads answers until one is a valid number, which goes into
 // `target`. Does not return on a break, a signal or the end of redirected input (edit_line
 // throws).
-void ask_number(Console& text, AnswerLine& answer, std::string_view prompt,
+void ask_number(TextOutput& text, AnswerLine& answer, std::string_view prompt,
                 const InputDescription& description, std::int16_t& target);
 
 }  // namespace tone

@@ -26,10 +26,10 @@ std::string hex4(std::uint16_t v) {
   return buf;
 }
 
-void key_wait(Console& text, platform::KeyInput& keys) {
+void key_wait(TextOutput& text, platform::KeyInput& keys) {
   std::string ask(kLineBreak);
   ask += texts::message(texts::kHitAnyKeyCode);
-  send_raw(text, ask);
+  text.send_raw(ask);
   std::this_thread::sleep_for(kKeyWaitPause);
   keys.flush();
   platform::PcKey key;
@@ -40,7 +40,7 @@ void key_wait(Console& text, platform::KeyInput& keys) {
       break;
     }
   }
-  send_raw(text, kLineBreak);
+  text.send_raw(kLineBreak);
 }
 
 }  // namespace
@@ -68,22 +68,22 @@ std::string error_report(int error_number, ProgramStep step) {
   return report;
 }
 
-std::uint16_t report_error(Console& text, ProgramStep step, int error_number) {
-  settle_cursor(text);
-  send_raw(text, error_report(error_number, step));
+std::uint16_t report_error(TextOutput& text, ProgramStep step, int error_number) {
+  text.settle_cursor();
+  text.send_raw(error_report(error_number, step));
   return static_cast<std::uint16_t>(texts::kErrorCodeBase + error_number);
 }
 
-std::uint16_t report_break(Console& text, platform::KeyInput& keys) {
+std::uint16_t report_break(TextOutput& text, platform::KeyInput& keys) {
   // Keys typed ahead of the break go nowhere, not to the shell. (A redirected input keeps its
   // bytes: flush drops only a terminal's keys.)
   keys.flush();
-  settle_cursor(text);
-  send_raw(text, texts::message(texts::kBreakCode));
+  text.settle_cursor();
+  text.send_raw(texts::message(texts::kBreakCode));
   return texts::kBreakCode;
 }
 
-void end_program(Beeper& speaker, std::uint16_t error_state, bool user_at_terminal, Console& text,
+void end_program(Beeper& speaker, std::uint16_t error_state, bool user_at_terminal, TextOutput& text,
                  platform::KeyInput& keys) {
   speaker.silence();
   if (error_state != 0 && user_at_terminal) key_wait(text, keys);

@@ -42,9 +42,8 @@ TerminalSetup::TerminalSetup() {
   // still in raw mode; the prompt loop ends the run after the answer in hand.
   ::signal(SIGPIPE, SIG_IGN);
   session_sink_.emplace(*session_);
-  if (output_redirected_) text_.sink = &stdout_sink_;
-  else text_.sink = &*session_sink_;
-  answer_terminal_.sink = &*session_sink_;
+  if (output_redirected_) stream_.emplace(stdout_sink_);
+  else stream_.emplace(*session_sink_);
 }
 
 TerminalSetup::~TerminalSetup() {
@@ -52,34 +51,41 @@ TerminalSetup::~TerminalSetup() {
   if (null_fd_ >= 0) ::close(null_fd_);
 }
 
-void TerminalSetup::start_consoles() {
-  if (output_redirected_) {
-    start_stream(text_);
-  } else {
+void TerminalSetup::start_windows() {
+  if (!output_redirected_) {
     const auto where = input_redirected_ ? platform::query_cursor_through_tty(STDOUT_FILENO)
                                          : keys_->query_cursor_position(STDOUT_FILENO);
-    start_screen(text_, session_->size(), where);
+    window_.emplace(*session_sink_);
+    window_->start(session_->size(), where);
   }
   // The answer is shown on the terminal the keys are typed at, when the text goes elsewhere.
   if (output_redirected_ && !input_redirected_ && session_->output_is_terminal()) {
     const int fd = session_->output_fd();
-    start_screen(answer_terminal_, session_->size(), keys_->query_cursor_position(fd));
+    answer_window_.emplace(*session_sink_);
+    answer_window_->start(session_->size(), keys_->query_cursor_position(fd));
   }
 }
 
+TextOutput& TerminalSetup::text() {
+  if (window_) return *window_;
+  return *stream_;
+}
+
 AnswerScreen TerminalSetup::answer_screen() {
-  AnswerScreen screen = answer_on_text(text_, &*session_);
-  if (answer_terminal_.kind == ConsoleKind::Screen) {
-    // Only when the text goes to a redirected standard output, which still gets the answer.
-    screen.window = &answer_terminal_;
+  AnswerScreen screen;
+  screen.terminal = &*session_;
+  if (window_) screen.window = &*window_;
+  else screen.echo = &*stream_;
+  if (answer_window_) {
+    screen.window = &*answer_window_;
     screen.apart_from_text = true;
   }
   return screen;
 }
 
 void TerminalSetup::give_back() {
-  finish_screen(answer_terminal_);  // nothing unless it was started
-  finish_screen(text_);
+  if (answer_window_) answer_window_->finish();
+  text().finish();
   session_->restore();
 }
 

@@ -1,9 +1,9 @@
 // Where px-beep's keys come from and its text goes, by how standard input and output are
 // connected: the terminal session (raw mode, the signals that end the program), the key source,
-// and the two consoles with the outputs behind them.
+// and the text outputs with the sinks behind them.
 //
 // Text goes to the terminal's text window, or to standard output when that is not a terminal;
-// then the answer is drawn on a console of its own on the terminal, when the keys are typed
+// then the answer is drawn on a window of its own on the terminal, when the keys are typed
 // there. With neither a terminal, the session's bytes go nowhere.
 #pragma once
 
@@ -12,9 +12,11 @@
 
 #include "platform/key_input.h"
 #include "platform/terminal.h"
+#include "tone/answer_line/answer_input.h"
 #include "tone/byte_sink.h"
-#include "tone/console_output.h"
-#include "tone/line_editor.h"
+#include "tone/screen_window.h"
+#include "tone/text_output.h"
+#include "tone/text_stream.h"
 
 namespace tone {
 
@@ -48,11 +50,12 @@ class TerminalSetup {
   TerminalSetup(const TerminalSetup&) = delete;
   TerminalSetup& operator=(const TerminalSetup&) = delete;
 
-  // Starts the consoles below what the shell has shown, asking the terminal where its cursor is.
-  void start_consoles();
+  // Starts the windows below what the shell has shown, asking the terminal where its cursor is.
+  // Until then text goes out as on a stream.
+  void start_windows();
 
   // Banner, prompts, messages and reports.
-  Console& text() { return text_; }
+  TextOutput& text();
   platform::KeyInput& keys() { return *keys_; }
   // Where the answer shows while it is typed.
   AnswerScreen answer_screen();
@@ -70,10 +73,11 @@ class TerminalSetup {
   std::optional<platform::KeyInput> keys_;
   std::optional<SessionSink> session_sink_;
   StdoutSink stdout_sink_;
-  Console text_;
-  // A console on the terminal for the answer while it is typed, started (as a Screen) only
-  // when standard input is the terminal but standard output is not.
-  Console answer_terminal_;
+  std::optional<TextStream> stream_;  // the text, until (or unless) a window shows it
+  std::optional<ScreenWindow> window_;  // the text on the terminal
+  // A window on the terminal for the answer while it is typed, only when standard input is the
+  // terminal but standard output is not.
+  std::optional<ScreenWindow> answer_window_;
 };
 
 }  // namespace tone

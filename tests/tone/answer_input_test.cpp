@@ -23,7 +23,6 @@ struct PipedRun : AnswerRun {
   explicit PipedRun(std::string_view input) : AnswerRun(input, platform::KeyInput::Decode::Bytes) {
     hang_up();
     sink.to = [this](std::string_view bytes) { out += bytes; };
-    start_stream(text);
   }
 };
 
@@ -120,15 +119,15 @@ TEST(RedirectedAnswer, IsDrawnOnAScreenAsItIsTaken) {
   PipedRun run("x\b" + std::string(85, 'a') + "\x1d\x1d" "b\x03");
   testsupport::EmulatedScreen view(80, 25);
   run.sink.to = [&view](std::string_view bytes) { view.feed(bytes); };
-  start_screen(run.text, {80, 25}, std::pair{1, 24});
-  print_text(run.text, "Answer: ");
+  run.start_window({80, 25}, std::pair{1, 24});
+  run.window.print_text("Answer: ");
   EXPECT_THROW(run.answer(), BreakRequest);
   // 8 + 85 cells: the answer wrapped and scrolled the window once.
   EXPECT_EQ(view.trimmed_row_1based(23), "Answer: " + std::string(72, 'a')) << view.screen_text();
   EXPECT_EQ(view.trimmed_row_1based(24), std::string(11, 'a') + "ba");
   // At the break the cursor goes to the answer's end.
   EXPECT_EQ(view.cursor_1based(), (std::pair{14, 24}));
-  EXPECT_EQ(run.text.scrolls, 1u);
+  EXPECT_EQ(run.window.scrolls(), 1u);
 }
 
 // ---- the number prompt ----
@@ -138,7 +137,7 @@ constexpr std::string_view kPrompt = "Tone: ";
 std::string prompt_transcript(std::string_view input, std::int16_t& value,
                               InputDescription description = kOneIntegerInput) {
   PipedRun run(input);
-  ask_number(run.text, run.answer_line(), kPrompt, description, value);
+  ask_number(run.text(), run.answer_line(), kPrompt, description, value);
   return run.out;
 }
 
@@ -204,22 +203,22 @@ TEST(Reports, ErrorReportLayout) {
 
 TEST(Reports, ErrorAndBreakSetTheStateAndEndWithoutAKeyWaitWhenRedirected) {
   PipedRun run("");
-  const std::uint16_t error_state = report_error(run.text, ProgramStep::StartUp, 62);
+  const std::uint16_t error_state = report_error(run.text(), ProgramStep::StartUp, 62);
   EXPECT_EQ(error_state, 0x103E);
-  end_program(run.beeper, error_state, false, run.text, *run.keys);
+  end_program(run.beeper, error_state, false, run.text(), *run.keys);
   EXPECT_EQ(run.beeper.silenced, 1);
   EXPECT_EQ(run.out, error_report(62, ProgramStep::StartUp));
 
   PipedRun broken("");
-  const std::uint16_t break_state = report_break(broken.text, *broken.keys);
+  const std::uint16_t break_state = report_break(broken.text(), *broken.keys);
   EXPECT_EQ(break_state, 0x800D);
-  end_program(broken.beeper, break_state, false, broken.text, *broken.keys);
+  end_program(broken.beeper, break_state, false, broken.text(), *broken.keys);
   EXPECT_EQ(broken.out, "*Break*");
 }
 
 TEST(Reports, NormalEndWritesNothing) {
   PipedRun run("");
-  end_program(run.beeper, 0, true, run.text, *run.keys);
+  end_program(run.beeper, 0, true, run.text(), *run.keys);
   EXPECT_EQ(run.beeper.silenced, 1);
   EXPECT_EQ(run.out, "");
 }

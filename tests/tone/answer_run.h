@@ -12,8 +12,9 @@
 #include "platform/key_input.h"
 #include "tests/tone/capture_sink.h"
 #include "tone/beeper.h"
-#include "tone/console_output.h"
-#include "tone/line_editor.h"
+#include "tone/answer_line/answer_input.h"
+#include "tone/screen_window.h"
+#include "tone/text_stream.h"
 
 namespace tone {
 
@@ -30,13 +31,15 @@ struct CountingBeeper final : Beeper {
   void silence() override { ++silenced; }
 };
 
-// The pipe's write end stays open for type() until hang_up(); where the text goes is up to the
-// test (through `sink`).
+// The pipe's write end stays open for type() until hang_up(). The text goes through `sink`
+// (where to is up to the test), as on a stream until the test starts `window`.
 struct AnswerRun {
   int fds[2] = {-1, -1};
   std::optional<platform::KeyInput> keys;
   CaptureSink sink;
-  Console text;
+  TextStream stream{sink};
+  ScreenWindow window{sink};
+  bool on_window = false;
   CountingBeeper beeper;
   std::optional<AnswerLine> line;
 
@@ -44,7 +47,6 @@ struct AnswerRun {
     EXPECT_EQ(pipe(fds), 0);
     type(bytes);
     keys.emplace(fds[0], decode);
-    text.sink = &sink;
     line.emplace(AnswerLine{*keys, {}, beeper, {}});
   }
   ~AnswerRun() {
@@ -62,9 +64,21 @@ struct AnswerRun {
     close(fds[1]);
     fds[1] = -1;
   }
-  // The answer shown as the program shows it with its text on `text` as the text is now.
+  // From now on the text is on a terminal's window of `size`, its cursor at `cursor`.
+  void start_window(platform::TerminalSize size, std::pair<int, int> cursor) {
+    window.start(size, cursor);
+    on_window = true;
+  }
+  TextOutput& text() {
+    if (on_window) return window;
+    return stream;
+  }
+  // The answer shown as the program shows it with its text where it is now: drawn on the
+  // window, or written to the stream when its line ends.
   AnswerLine& answer_line() {
-    line->screen = answer_on_text(text, nullptr);
+    line->screen = {};
+    if (on_window) line->screen.window = &window;
+    else line->screen.echo = &stream;
     return *line;
   }
   std::string answer() {

@@ -25,7 +25,7 @@ struct TypedRun : AnswerRun {
       log += bytes;
     };
     beeper.log = &log;
-    start_screen(text, {80, 25}, std::pair{1, 1});
+    start_window({80, 25}, std::pair{1, 1});
   }
 };
 
@@ -43,7 +43,7 @@ TEST(TerminalAnswer, KeyLegendKeepsItsStateFromOneAnswerToTheNext) {
   EXPECT_EQ(run.answer(), "12");
   EXPECT_TRUE(run.line->memory.key_legend_shown);
   EXPECT_EQ(run.vt.trimmed_row_1based(25).substr(0, 9), "1       2");
-  new_line(run.text);
+  run.window.new_line();
   EXPECT_EQ(run.answer(), "34");
   EXPECT_TRUE(run.line->memory.key_legend_shown);
   EXPECT_EQ(run.vt.trimmed_row_1based(25).substr(0, 9), "1       2");
@@ -59,13 +59,13 @@ TEST(TerminalAnswer, TheCursorIsHiddenAgainAfterTheAnswerAndStandsAfterIt) {
   TypedRun run("4405\x1b[D\x1b[D\r");
   EXPECT_EQ(run.answer(), "4405");
   EXPECT_FALSE(run.vt.cursor_visible());
-  EXPECT_EQ(run.text.column, 5) << "after the answer, where the line end follows";
+  EXPECT_EQ(run.window.column(), 5) << "after the answer, where the line end follows";
 }
 
 TEST(TerminalAnswer, BreakLeavesTheCursorAfterTheAnswer) {
   TypedRun run("44\x1b[H\x03");
   EXPECT_THROW(run.answer(), BreakRequest);
-  EXPECT_EQ(run.text.column, 3);
+  EXPECT_EQ(run.window.column(), 3);
   EXPECT_EQ(run.vt.trimmed_row_1based(1), "44");
 }
 

@@ -1,8 +1,7 @@
-#include "tone/line_editor.h"
+#include "tone/answer_line/answer_input.h"
 
-#include "tone/key_legend.h"
-#include "tone/line_view.h"
-#include "tone/program_end.h"
+#include "tone/answer_line/answer_view.h"
+#include "tone/answer_line/key_legend.h"
 #include "tone/program_error.h"
 
 namespace tone {
@@ -24,13 +23,13 @@ constexpr PcKey kCtrl2{0, scan::kCtrl2};
 // The answer, and how it is drawn on the window (when there is one).
 struct Answer {
   LineState& line;
-  LineView view;
+  AnswerView view;
 };
 
 void beep(AnswerLine& a) {
   if (!a.screen.window) return;  // no bell in a redirected output
   a.beeper.wait_silent();
-  send_raw(*a.screen.window, kBell);
+  a.screen.window->send_raw(kBell);
 }
 
 void toggle_key_legend(AnswerLine& a) {
@@ -53,7 +52,7 @@ void leave_answer(AnswerLine& a, Answer& answer) {
     cursor_after_answer(answer.view, *a.screen.window, answer.line.length);
     show_cursor_shape(answer.view, *a.screen.window, platform::CursorShape::Hidden);
   }
-  if (a.screen.echo) print_text(*a.screen.echo, answer.line.text());
+  if (a.screen.echo) a.screen.echo->print_text(answer.line.text());
 }
 
 // ---- the keys ----
@@ -80,14 +79,6 @@ LineEffects terminal_step(platform::KeyInput& keys, LineState& line, PcKey key) 
 
 }  // namespace
 
-AnswerScreen answer_on_text(Console& text, const platform::TerminalSession* terminal) {
-  AnswerScreen screen;
-  screen.terminal = terminal;
-  if (text.kind == ConsoleKind::Screen) screen.window = &text;
-  else screen.echo = &text;
-  return screen;
-}
-
 InputByte classify_input_byte(std::uint8_t byte, bool& after_carriage_return) {
   const bool swallow = byte == ch::kLineFeed && after_carriage_return;
   after_carriage_return = byte == ch::kCarriageReturn;
@@ -102,7 +93,7 @@ void edit_line(AnswerLine& a, LineState& line) {
   Answer answer{line, {}};
   if (a.screen.window) {
     // A prompt that filled its row to the last cell has the answer begin on the next row.
-    settle_cursor(*a.screen.window);
+    a.screen.window->settle_cursor();
     begin_view(answer.view, *a.screen.window);
     show_cursor_shape(answer.view, *a.screen.window, shape_for_mode(line.insert_mode));
   }
@@ -117,7 +108,7 @@ void edit_line(AnswerLine& a, LineState& line) {
         leave_answer(a, answer);
         // The break report empties the type-ahead and writes "*Break*" at the cursor.
         if (effects.outcome == LineOutcome::Break) throw BreakRequest{};
-        if (a.screen.apart_from_text) new_line(*a.screen.window);
+        if (a.screen.apart_from_text) a.screen.window->new_line();
         return;
       }
       case InputEvent::End:
@@ -128,7 +119,7 @@ void edit_line(AnswerLine& a, LineState& line) {
         throw StopRequest{platform::TerminalSession::pending_signal()};
       case InputEvent::Resize:
         if (a.screen.window && a.screen.terminal) {
-          resize_screen(*a.screen.window, a.screen.terminal->size());
+          a.screen.window->resize(a.screen.terminal->size());
           if (a.memory.key_legend_shown) draw_key_legend(*a.screen.window, true);
         }
         break;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tone/console_output.h"
+#include "tone/screen_window.h"
 
 namespace tone {
 
@@ -18,7 +18,7 @@ inline constexpr int kLegendFieldWidth = 8;
 std::string key_legend_text(int columns);
 
 // Writes the legend (shown) or blanks (hidden) over the bottom row in light grey on black,
-// leaving the cursor where it was. Screen consoles only.
-void draw_key_legend(Console& console, bool shown);
+// leaving the cursor where it was.
+void draw_key_legend(ScreenWindow& window, bool shown);
 
 }  // namespace tone

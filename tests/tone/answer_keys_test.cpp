@@ -1,5 +1,5 @@
 // The answer line's key table and batching, without a terminal.
-#include "tone/line_edit_keys.h"
+#include "tone/answer_line/answer_keys.h"
 
 #include <gtest/gtest.h>
 

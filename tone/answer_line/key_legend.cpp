@@ -1,4 +1,4 @@
-#include "tone/key_legend.h"
+#include "tone/answer_line/key_legend.h"
 
 #include "platform/ansi.h"
 
@@ -16,16 +16,16 @@ std::string key_legend_text(int columns) {
   return row;
 }
 
-void draw_key_legend(Console& console, bool shown) {
-  if (console.kind != ConsoleKind::Screen) return;
+void draw_key_legend(ScreenWindow& window, bool shown) {
   // The bottom row lies outside the scroll region, so writing there never scrolls; the saved
-  // cursor brings the terminal back to where the console believes it is.
+  // cursor brings the terminal back to where the window believes it is.
   std::string out{platform::ansi::kSaveCursor};
-  out += platform::ansi::move_cursor(1, console.rows);
+  out += platform::ansi::move_cursor(1, window.rows());
   out += platform::sgr_for_attribute(kTextAttribute);
-  out += shown ? key_legend_text(console.columns) : std::string(static_cast<std::size_t>(console.columns), ' ');
+  out += shown ? key_legend_text(window.columns())
+               : std::string(static_cast<std::size_t>(window.columns()), ' ');
   out += platform::ansi::kRestoreCursor;
-  send_raw(console, out);
+  window.send_raw(out);
 }
 
 }  // namespace tone

@@ -1,12 +1,12 @@
 // Drawing the answer line and the key legend, read back through a terminal emulator.
-#include "tone/line_view.h"
+#include "tone/answer_line/answer_view.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tone/key_legend.h"
+#include "tone/answer_line/key_legend.h"
 #include "tests/support/emulated_screen.h"
 #include "tests/tone/capture_sink.h"
 
@@ -16,13 +16,13 @@ using platform::PcKey;
 namespace scan = platform::scan;
 using testsupport::EmulatedScreen;
 
-// A console on an emulated terminal, with the answer begun after a prompt.
+// A window on an emulated terminal, with the answer begun after a prompt.
 struct Screen {
   EmulatedScreen vt;
   tone::CaptureSink sink;
-  tone::Console console;
+  tone::ScreenWindow console{sink};
   tone::LineState line;
-  tone::LineView view;
+  tone::AnswerView view;
   std::string bytes;  // everything sent to the terminal
 
   Screen(int columns, int rows, int start_row, std::string_view prompt) : vt(columns, rows) {
@@ -30,9 +30,8 @@ struct Screen {
       vt.feed(b);
       bytes += b;
     };
-    console.sink = &sink;
-    tone::start_screen(console, {columns, rows}, std::pair{1, start_row});
-    tone::print_text(console, prompt);
+    console.start({columns, rows}, std::pair{1, start_row});
+    console.print_text(prompt);
     tone::start_line(line);
     tone::begin_view(view, console);
   }
@@ -117,8 +116,8 @@ TEST(LineView, CursorAfterAFullLastRowIsScrolledIn) {
   EXPECT_EQ(s.vt.cursor_1based(), (std::pair{1, 4}));
   // The line end after the answer goes to the row just below it, not one further.
   tone::cursor_after_answer(s.view, s.console, s.line.length);
-  tone::new_line(s.console);
-  EXPECT_EQ(s.console.row, 4);
+  s.console.new_line();
+  EXPECT_EQ(s.console.row(), 4);
   EXPECT_EQ(s.vt.trimmed_row_1based(4), "");
 }
 
@@ -171,11 +170,14 @@ TEST(LineView, BytesSentForAKeyDoNotGrowWithTheLine) {
 TEST(LineView, PastedCharactersAreDrawnSixteenAtATime) {
   Screen s(80, 25, 1, "Tone? ");
   const std::string pasted(200, '7');
+  unsigned drawn = 0;  // steps that sent anything to the terminal
   for (std::size_t i = 0; i < pasted.size(); ++i) {
     const PcKey key{static_cast<std::uint8_t>(pasted[i]), 0};
+    const std::size_t before = s.bytes.size();
     tone::show_step(s.view, s.console, s.line, tone::feed_key(s.line, key, i + 1 < pasted.size()));
+    if (s.bytes.size() != before) ++drawn;
   }
-  EXPECT_EQ(s.view.redraws, (200u + 15) / 16);
+  EXPECT_EQ(drawn, (200u + 15) / 16);
   EXPECT_EQ(s.vt.trimmed_row_1based(1), "Tone? " + pasted.substr(0, 74));
   EXPECT_EQ(s.vt.trimmed_row_1based(3), pasted.substr(154));
   EXPECT_EQ(s.vt.cursor_1based(), (std::pair{47, 3}));

@@ -1,4 +1,4 @@
-#include "tone/line_edit_keys.h"
+#include "tone/answer_line/answer_keys.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,9 +16,10 @@
 
 #include "platform/key_input.h"
 #include "platform/terminal.h"
+#include "tone/answer_line/answer_keys.h"
 #include "tone/beeper.h"
-#include "tone/console_output.h"
-#include "tone/line_edit_keys.h"
+#include "tone/screen_window.h"
+#include "tone/text_stream.h"
 
 namespace tone {
 
@@ -26,18 +27,14 @@ namespace tone {
 struct AnswerScreen {
   // The window it is drawn on: the text's own window on a terminal, or the terminal's window
   // when only the keys come from it; null when no terminal shows the answer.
-  Console* window = nullptr;
+  ScreenWindow* window = nullptr;
   // The window is the terminal's, apart from the text: the answer's line end goes there too.
   bool apart_from_text = false;
   // A redirected standard output, which gets the answer, whole, when its line ends.
-  Console* echo = nullptr;
+  TextStream* echo = nullptr;
   // The terminal whose size the window follows; null in tests without one.
   const platform::TerminalSession* terminal = nullptr;
 };
-
-// The answer shown on the text's own console: drawn on it when it is a terminal's window,
-// written to it when its line ends when it is a stream.
-AnswerScreen answer_on_text(Console& text, const platform::TerminalSession* terminal);
 
 // What the answer line keeps from one answer to the next.
 struct LineMemory {
