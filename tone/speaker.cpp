@@ -58,8 +58,6 @@ void Speaker::play(std::int16_t frequency, float duration) {
   if (duration == 0.0f) output.cut();
 }
 
-bool Speaker::sounding() const { return impl_->engine.timer_hooked != 0; }
-
 void Speaker::wait_silent() {
   if (!impl_->ended) impl_->output->wait_silent();
 }

@@ -21,8 +21,6 @@ class Speaker {
   // a request while a tone sounds first waits (without using the CPU) until that tone is all
   // but over. Throws ProgramError 5 for a refused frequency or duration.
   void play(std::int16_t frequency, float duration);
-  // Whether a tone sounds now.
-  bool sounding() const;
   // Blocks, without spinning, until no tone sounds.
   void wait_silent();
   // The end hook: any tone is cut off at once, the timer and vectors are put back, the block
