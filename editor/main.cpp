@@ -7,6 +7,7 @@
 // Standard output carries nothing but the failure message and the usage text; everything on
 // the screen goes to the terminal, never into a redirected standard output.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
   // The console is only a model until the form starts: nothing reaches the terminal before
   // the file has been opened, so a failed open leaves the terminal untouched.
   fill_closed_standard_descriptors();
+  // A write past the file-size limit then fails as a write (EFBIG) and is rolled back like any
+  // other refused write, instead of the signal ending the run with part of a record written
+  // and the terminal left raw.
+  ::signal(SIGXFSZ, SIG_IGN);
   console::ConsoleState con;
 
   // Only the first argument counts, byte for byte (on Linux blanks, backslashes and long names

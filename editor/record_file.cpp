@@ -64,8 +64,21 @@ RecordPlace record_place(const RecordState& state) {
   return {state.size_at_start - static_cast<std::int64_t>(kRecordSize), false};
 }
 
+FileIdentity identity_of(const struct stat& info) {
+  return {info.st_dev,          info.st_ino,           info.st_size,
+          info.st_mtim.tv_sec,  info.st_mtim.tv_nsec, info.st_ctim.tv_sec,
+          info.st_ctim.tv_nsec};
+}
+
+// The file as the run itself has just left it, so the next write can tell our own changes from
+// anyone else's.
+void note_identity(RecordState& state) {
+  struct stat info {};
+  state.identity = ::fstat(state.fd, &info) == 0 ? identity_of(info) : FileIdentity{};
+}
+
 // Writes `record` at its place and forces it to the disk; on false the file is as it was.
-bool place_record(const RecordState& state, const unsigned char (&record)[kRecordSize]) {
+bool place_record(RecordState& state, const unsigned char (&record)[kRecordSize]) {
   const RecordPlace place = record_place(state);
   if (state.fd < 0 || state.size_at_start == kSizeUnknown || place.offset < 0) return false;
 
@@ -76,11 +89,15 @@ bool place_record(const RecordState& state, const unsigned char (&record)[kRecor
   count += kRecordSize;
   const std::int64_t end = place.offset + static_cast<std::int64_t>(count);
 
-  // The run itself can only have left the size found at start or, after an append, that
-  // size with its record behind it. Any other size means the file changed under us, and
-  // the place would no longer be its end.
+  // The path must still name the file the run opened, as the run last left it: another
+  // inode (replaced by a rename, say), another size or other times mean someone else has
+  // changed it, and a record written now could land in a deleted file or on their bytes.
   struct stat info {};
-  if (::fstat(state.fd, &info) != 0) return false;
+  if (::stat(state.path.c_str(), &info) != 0 || !(identity_of(info) == state.identity)) {
+    return false;
+  }
+  // The run itself can only have left the size found at start or, after an append, that
+  // size with its record behind it; at any other size the place would not be its end.
   const std::int64_t before = info.st_size;
   if (before != state.size_at_start && before != end) return false;
 
@@ -92,13 +109,17 @@ bool place_record(const RecordState& state, const unsigned char (&record)[kRecor
 
   // Synced before it counts as written, so a record shown as written survives a kill or a
   // power loss right after.
-  if (pwrite_all(state.fd, bytes, count, place.offset) && ::fdatasync(state.fd) == 0) {
-    return true;
+  // A refused write (file-size limit, full disk, quota, I/O error) may have put part of the
+  // record in; the old bytes go back and the file is cut to its old size, which needs no room.
+  const bool written =
+      pwrite_all(state.fd, bytes, count, place.offset) && ::fdatasync(state.fd) == 0;
+  if (!written) {
+    if (kept > 0) (void)pwrite_all(state.fd, old, kept, place.offset);
+    (void)::ftruncate(state.fd, before);
+    (void)::fdatasync(state.fd);
   }
-  if (kept > 0) (void)pwrite_all(state.fd, old, kept, place.offset);
-  (void)::ftruncate(state.fd, before);
-  (void)::fdatasync(state.fd);
-  return false;
+  note_identity(state);
+  return written;
 }
 
 // Places a record encoded from a copy of the fields; only once it is written do the fields take
@@ -125,6 +146,8 @@ bool open_record_file(RecordState& state, const char* filename) {
     return false;
   }
   state.fd = fd;
+  state.path = filename;
+  state.identity = identity_of(info);
   return true;
 }
 
@@ -143,6 +166,7 @@ int read_record(RecordState& state) {
   }
   const std::int64_t size = info.st_size;
   state.size_at_start = size;
+  state.identity = identity_of(info);
   // Only the last 128 bytes are read, however large the file; a shorter file has no record.
   if (size >= static_cast<std::int64_t>(kRecordSize)) {
     unsigned char last[kRecordSize];

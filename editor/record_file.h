@@ -4,11 +4,27 @@
 // two record kinds are in sauce_record.h and syrup_record.h.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <string>
 
 #include "editor/record_fields.h"
 
 namespace editor {
+
+// Which file, and in what state: device and inode, size, and the times of the last change to
+// its bytes and of the last change of any kind (which no other program can set back).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  time_t modified_seconds = 0;
+  long modified_nanoseconds = 0;
+  time_t changed_seconds = 0;
+  long changed_nanoseconds = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
 
 struct RecordState {
   RecordFields fields;
@@ -18,10 +34,13 @@ struct RecordState {
   int fd = -1;                     // the file, open for reading and writing
   int new_sauce = 0;               // 1: no record at start, so a write appends
   std::int64_t size_at_start = 0;  // the file's real size when the run began
+  std::string path;                // the name it was opened by, looked up again before a write
+  FileIdentity identity;           // the file as opened, or as the run's last write left it
 };
 
-// Opens an existing regular file for update. Fails (false, nothing kept open) when it is
-// missing, cannot be opened for writing, is read-only, or is not a regular file.
+// Opens an existing regular file for update and notes its identity. Fails (false, nothing kept
+// open) when it is missing, cannot be opened for writing, is read-only, or is not a regular
+// file.
 bool open_record_file(RecordState& state, const char* filename);
 void close_record_file(RecordState& state);
 
@@ -44,8 +63,10 @@ bool load_record_file(RecordState& state, const char* filename);
 // they were (a part-way append is cut off again).
 //
 // That place is always computed from the size at start and `new_sauce`, never from the file's
-// size now; a file whose size is no longer one the run itself could have left is not written
-// at all, so a file changed by someone else is never written in its middle.
+// size now. Before writing, the path is looked up once more: when it no longer names the same
+// file (device, inode) with the size and times the run last saw, nothing is written, so a file
+// changed or replaced by someone else is never written over. After each write, succeeded or
+// rolled back, the identity is taken again, so the run's own writes never count as a change.
 [[nodiscard]] bool write_sauce(RecordState& state);
 
 // The same for a SYRUP record: same place, same outcome and the same promise on false.

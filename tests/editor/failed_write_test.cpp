@@ -1,6 +1,8 @@
 // A record write that fails for real: the file may not grow past a size limit (RLIMIT_FSIZE,
 // set in a child process with SIGXFSZ ignored so the write reports EFBIG). The write must say
-// so, leave the fields as they were and leave no part of a record in the file.
+// so, leave the fields as they were and leave no part of a record in the file; once the limit
+// is lifted, the next write of the same run goes through (the roll-back is not taken for a
+// change by someone else).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +25,8 @@ enum ChildVerdict {
   kWriteClaimedSuccess = 11,
   kFieldsChanged = 12,
   kRecordAtOpenChanged = 13,
+  kFileChanged = 14,
+  kNextWriteRefused = 15,
 };
 
 bool same_fields(const editor::RecordFields& a, const editor::RecordFields& b) {
@@ -35,7 +39,8 @@ bool same_fields(const editor::RecordFields& a, const editor::RecordFields& b) {
 
 int write_under_limit(const std::string& path, rlim_t limit, bool syrup) {
   ::signal(SIGXFSZ, SIG_IGN);
-  const rlimit fsize{limit, limit};
+  const records_test::Bytes content = records_test::read_bytes(path);
+  const rlimit fsize{limit, RLIM_INFINITY};
   if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) return kOpenFailed;
   editor::RecordState state;
   if (!editor::load_record_file(state, path.c_str())) return kOpenFailed;
@@ -47,10 +52,15 @@ int write_under_limit(const std::string& path, rlim_t limit, bool syrup) {
   if (std::memcmp(before.record_at_open, state.record_at_open, sizeof state.record_at_open) != 0) {
     return kRecordAtOpenChanged;
   }
+  if (records_test::read_bytes(path) != content) return kFileChanged;
+  const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+  if (::setrlimit(RLIMIT_FSIZE, &lifted) != 0) return kOpenFailed;
+  const bool next = syrup ? editor::write_syrup(state) : editor::write_sauce(state);
+  if (!next) return kNextWriteRefused;
   return kAsExpected;
 }
 
-TEST(FailedWrite, LeavesFieldsAndFileAsTheyWere) {
+TEST(FailedWrite, LeavesFieldsAndFileAsTheyWereAndTheNextWriteGoesThrough) {
   struct LimitCase {
     const char* name;
     std::size_t content_size;
@@ -79,7 +89,10 @@ TEST(FailedWrite, LeavesFieldsAndFileAsTheyWere) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kAsExpected);
-    EXPECT_EQ(records_test::read_bytes(path), content);
+    const Bytes after = records_test::read_bytes(path);
+    ASSERT_EQ(after.size(), content.size() + 129);
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(content.size())),
+              content);
   }
 }
 

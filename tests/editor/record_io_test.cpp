@@ -1,7 +1,15 @@
 // Reading and writing both record kinds in real files: where a record goes, what its bytes
 // are, and what the fields hold after reading it back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <string>
 
 #include "editor/record_file.h"
@@ -345,18 +353,84 @@ TEST(TypeTexts, DecodeAsPlainDecimal) {
   }
 }
 
+// Another program changes the file between the run's open (or its last write) and the next
+// write: nothing is written, to the file the path names or to the one the run opened.
 TEST_F(RecordFile, FileChangedByAnotherProgramIsNotWritten) {
   const Bytes content = filler(300);
-  make(content);
+  const Bytes with_record = tagged(content, sauce_bytes("t", "a", "g", "d", 300, 1, 1));
+  const auto append = [&](std::size_t count) {
+    Bytes grown = read_bytes(path_);
+    const Bytes more = filler(count);
+    grown.insert(grown.end(), more.begin(), more.end());
+    write_bytes(path_, grown);
+  };
+  const auto rewrite_same_size = [&] {
+    Bytes same = read_bytes(path_);
+    for (unsigned char& b : same) b = static_cast<unsigned char>(b ^ 0x55);
+    write_bytes(path_, same);
+  };
+  const auto replace_by_rename = [&] {
+    write_bytes(path_ + ".new", read_bytes(path_));
+    ASSERT_EQ(std::rename((path_ + ".new").c_str(), path_.c_str()), 0);
+  };
+  const auto set_modification_time = [&] {
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+  };
+  struct ChangeCase {
+    const char* name;
+    Bytes file;
+    bool write_first;  // the run writes once before the change
+    std::function<void()> change;
+    bool replaced;     // the path names a new file; the one the run opened is left as it was
+  };
+  const ChangeCase cases[] = {
+      {"append of 129 bytes to a file with no record", content, false, [&] { append(129); }, false},
+      {"append of 1 byte", content, false, [&] { append(1); }, false},
+      {"append of 129 bytes after the run's own append", content, true, [&] { append(129); }, false},
+      {"same-size rewrite of a file with a record", with_record, false, rewrite_same_size, false},
+      {"same-size rewrite after the run's own write", with_record, true, rewrite_same_size, false},
+      {"replaced by a rename, same bytes", content, false, replace_by_rename, true},
+      {"replaced by a rename after the run's own write", with_record, true, replace_by_rename, true},
+      {"modification time set", with_record, false, set_modification_time, false},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    make(c.file);
+    reopen();
+    if (c.write_first) {
+      ASSERT_TRUE(editor::write_sauce(state_));
+    }
+    // The file the run opened, under a second name, to see that it is not written either.
+    const std::string opened = path_ + ".opened";
+    std::remove(opened.c_str());
+    ASSERT_EQ(::link(path_.c_str(), opened.c_str()), 0);
+    const Bytes opened_bytes = read_bytes(opened);
+    // Times are kept to the nanosecond, but some kernels step them only once per clock tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    c.change();
+    const Bytes changed = read_bytes(path_);
+    const editor::RecordFields before = state_.fields;
+    set(state_.fields.title, "Must not be written");
+    EXPECT_FALSE(editor::write_sauce(state_));
+    EXPECT_FALSE(editor::write_syrup(state_));
+    EXPECT_EQ(read_bytes(path_), changed);
+    EXPECT_EQ(read_bytes(opened), c.replaced ? opened_bytes : changed);
+    EXPECT_STREQ(state_.fields.id, before.id);
+    std::remove(opened.c_str());
+  }
+}
+
+TEST_F(RecordFile, WritesAfterTheRunsOwnWritesAreAccepted) {
+  make(filler(300));
   open();
-  Bytes grown = content;
-  grown.push_back('!');
-  write_bytes(path_, grown);  // someone else appended a byte after the run read the file
-  const editor::RecordFields before = state_.fields;
-  EXPECT_FALSE(editor::write_sauce(state_));
-  EXPECT_FALSE(editor::write_syrup(state_));
-  EXPECT_EQ(read_bytes(path_), grown);
-  EXPECT_STREQ(state_.fields.id, before.id);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    set(state_.fields.title, "Round " + std::to_string(i));
+    ASSERT_TRUE(editor::write_sauce(state_));
+    ASSERT_TRUE(editor::write_syrup(state_));
+  }
+  EXPECT_EQ(read_bytes(path_).size(), 300u + 129u);
 }
 
 TEST_F(RecordFile, LeadingBlanksArePartOfTheName) {
