@@ -179,7 +179,8 @@ Parse parse_sequence(std::string_view in, KeyDialect dialect, bool expect_report
 }
 
 // One key (or one swallowed sequence) at the start of `in`.
-Parse parse_one(std::string_view in, KeyDialect dialect, bool expect_report) {
+Parse parse_one(std::string_view in, KeyDialect dialect, bool expect_report,
+                bool not_a_terminal) {
   const auto first = static_cast<unsigned char>(in[0]);
   if (first != kEsc) {
     if (first < 0x80) return consumed(1, key_for_byte(first));
@@ -195,7 +196,9 @@ Parse parse_one(std::string_view in, KeyDialect dialect, bool expect_report) {
   const auto second = static_cast<unsigned char>(in[1]);
   if (second == '[' || second == 'O') return parse_sequence(in, dialect, expect_report);
   if (second == kEsc) {
-    // Esc Esc [ is rxvt's Alt with a key's sequence; any other Esc Esc is two Esc keys.
+    // Esc Esc [ is rxvt's Alt with a key's sequence; any other Esc Esc is two Esc keys. A
+    // script means two keys by it every time.
+    if (not_a_terminal) return consumed(1, PcKey{27, scan::kEsc});
     if (in.size() == 2) return need_more();
     if (in[2] != '[' && in[2] != 'O') return consumed(1, PcKey{27, scan::kEsc});
     Parse inner = parse_sequence(in.substr(1), dialect, false, mods::kAlt);
@@ -225,6 +228,7 @@ void KeyDecoder::reset() {
   keys_.clear();
   report_.reset();
   skipping_tail_ = false;
+  after_carriage_return_ = false;
 }
 
 std::optional<std::pair<int, int>> KeyDecoder::take_cursor_report() {
@@ -257,8 +261,15 @@ void KeyDecoder::decode_pending(bool flush) {
       }
     }
     const std::string_view rest = all.substr(pos);
-    const Parse parse = parse_one(rest, dialect_, expect_report_);
+    if (not_a_terminal_ && rest[0] == '\n') {
+      if (!after_carriage_return_) keys_.push_back(key_for_char(ch::kCarriageReturn));
+      after_carriage_return_ = false;
+      ++pos;
+      continue;
+    }
+    const Parse parse = parse_one(rest, dialect_, expect_report_, not_a_terminal_);
     if (parse.complete) {
+      after_carriage_return_ = rest[0] == '\r';
       if (parse.key) keys_.push_back(*parse.key);
       if (parse.report) report_ = parse.report;
       skipping_tail_ = parse.over_long;
@@ -267,6 +278,7 @@ void KeyDecoder::decode_pending(bool flush) {
     }
     if (!flush) break;
     // The wait is over and nothing completed what is held.
+    after_carriage_return_ = false;
     if (rest[0] != kEsc) {
       pos = all.size();  // the start of a UTF-8 character whose rest never came
     } else if (rest.size() == 1 || rest[1] == kEsc) {

@@ -49,6 +49,13 @@ class KeyDecoder {
 
   void set_dialect(KeyDialect dialect) { dialect_ = dialect; }
 
+  // The bytes come from a file or a pipe, written by a script rather than typed at a terminal.
+  // Then a line feed is Enter (13/28), and a carriage return followed by a line feed is one
+  // Enter, so lines can end either way; and Esc Esc [ and Esc Esc O are an Esc followed by
+  // that sequence's key, not the key with Alt, so a script can end an edit with Esc right
+  // before a function key. Off by default: at a terminal neither rule applies.
+  void set_not_a_terminal(bool on) { not_a_terminal_ = on; }
+
   // Forgets held bytes, decoded keys and any cursor report.
   void reset();
 
@@ -78,6 +85,8 @@ class KeyDecoder {
   std::optional<std::pair<int, int>> report_;
   KeyDialect dialect_ = KeyDialect::Standard;
   bool skipping_tail_ = false;  // eating the rest of an over-long sequence
+  bool not_a_terminal_ = false;
+  bool after_carriage_return_ = false;  // not a terminal: a line feed now ends no new line
 };
 
 }  // namespace platform

@@ -30,6 +30,7 @@ KeyInput::KeyInput(int fd, Decode mode) : fd_(fd), mode_(mode) {
   if (mode_ == Decode::Terminal) {
     const char* term = std::getenv("TERM");
     decoder_.set_dialect(key_dialect_for_term(term != nullptr ? term : ""));
+    decoder_.set_not_a_terminal(isatty(fd) != 1);
   }
 }
 

@@ -22,7 +22,10 @@ enum class InputEvent { Key, Timeout, End, Signal, Resize };
 // Decode::Bytes mode each byte is the key with that character (byte 27 is Esc, 127 a
 // character), except that valid UTF-8 is read back to code page 437 first (a UTF-8 character
 // without a code page 437 code stays as its bytes). Terminal mode takes the decoder's dialect
-// from TERM; a lone Esc is told from the start of a sequence by a wait of kEscWaitMs.
+// from TERM; a lone Esc is told from the start of a sequence by a wait of kEscWaitMs. On a
+// descriptor that is not a terminal (a file or pipe of scripted keys) it also takes the
+// decoder's rules for such input (KeyDecoder::set_not_a_terminal: a line feed is Enter,
+// Esc Esc [ is Esc and a key).
 class KeyInput {
  public:
   enum class Decode { Terminal, Bytes };

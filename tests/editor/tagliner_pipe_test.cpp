@@ -79,6 +79,36 @@ TEST(TaglinerPipe, InputThatEndsCountsAsEscAsOftenAsNeeded) {
   }
 }
 
+// Scripts end lines with LF or CR LF, and put an Esc that ends an edit right before F1.
+TEST(TaglinerPipe, ScriptedLinesAndAnEscRightBeforeAKey) {
+  const std::string clear_title(8, '\b');  // "Untitled" has 8 characters
+  const struct {
+    const char* name;
+    std::string keys;
+    std::string title;  // the title slot of the record written, blanks trimmed
+  } cases[] = {
+      {"LF ends the edit", clear_title + "New title\n\x1bOP\x1b", "New title"},
+      {"CR LF is one Enter", clear_title + "New title\r\n\x1bOP\x1b", "New title"},
+      {"CR ends the edit", clear_title + "New title\r\x1bOP\x1b", "New title"},
+      {"Esc Esc O P undoes the edit and writes", "x\x1b\x1bOP\x1b", "Untitled"},
+      {"typing appends to the title", "s\n\x1bOP\x1b", "Untitleds"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    testsupport::TempDir dir;
+    const std::string path = make_file(dir, 300);
+    const testsupport::RunResult r = testsupport::run_piped({TAGLINER_PATH, path}, tc.keys);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    const std::string bytes = testsupport::read_file(path);
+    EXPECT_EQ(bytes.size(), 300u + 129u) << "no record written";
+    if (bytes.size() != 300u + 129u) continue;
+    std::string title = bytes.substr(301 + 7, 35);
+    title.erase(title.find_last_not_of(' ') + 1);
+    EXPECT_EQ(title, tc.title);
+  }
+}
+
 TEST(TaglinerPipe, AClosedStandardInputIsAnInputThatHasEnded) {
   testsupport::TempDir dir;
   // Were the file opened on the free descriptor 0, its bytes would be read as keys: F1.

@@ -19,6 +19,7 @@ struct Case {
   std::string bytes;
   std::vector<PcKey> keys;
   KeyDialect dialect = KeyDialect::Standard;
+  bool not_a_terminal = false;
 };
 
 std::string describe(const std::vector<PcKey>& keys) {
@@ -32,6 +33,7 @@ std::string describe(const std::vector<PcKey>& keys) {
 std::vector<PcKey> decode(const Case& c, std::size_t chunk) {
   KeyDecoder decoder;
   decoder.set_dialect(c.dialect);
+  decoder.set_not_a_terminal(c.not_a_terminal);
   const std::string_view bytes = c.bytes;
   if (chunk == 0) {
     decoder.feed(bytes);
@@ -235,6 +237,35 @@ TEST(KeyDecoder, AltAndEsc) {
       {"Esc then Alt+A", "\x1b\x1b" "a", {{27, 1}, {0, 30}}},
       {"Esc then Alt+[ after the wait", "\x1b\x1b[", {{27, 1}, {0, 26}}},
       {"Esc before a non-ASCII character", "\x1b\xc3\xa9", {{27, 1}, {130, 0}}},
+  });
+}
+
+// Keys from a file or a pipe: lines may end in LF or CR LF, and an Esc right before a key's
+// sequence is an Esc of its own. The same bytes at a terminal keep their terminal meaning.
+TEST(KeyDecoder, KeysFromAFileOrPipe) {
+  constexpr PcKey kEnter{13, 28};
+  constexpr PcKey kEsc{27, 1};
+  constexpr PcKey kF1{0, 59};
+  std::vector<Case> cases = {
+      {"line feed is Enter", "a\n", {{'a', 30}, kEnter}},
+      {"CR LF is one Enter", "a\r\nb", {{'a', 30}, kEnter, {'b', 48}}},
+      {"CR alone is Enter", "\r", {kEnter}},
+      {"LF CR is two", "\n\r", {kEnter, kEnter}},
+      {"CR CR LF is two", "\r\r\n", {kEnter, kEnter}},
+      {"LF LF is two", "\n\n", {kEnter, kEnter}},
+      {"CR, a key, LF is two", "\r\x1b[A\n", {kEnter, {0, 72}, kEnter}},
+      {"Esc Esc O P is Esc and F1", "\x1b\x1bOP", {kEsc, kF1}},
+      {"Esc Esc [ A is Esc and Up", "\x1b\x1b[A", {kEsc, {0, 72}}},
+      {"edit, Esc, F1, Esc", "x\x1b\x1bOP\x1b", {{'x', 45}, kEsc, kF1, kEsc}},
+      {"Esc Esc is two Esc keys", "\x1b\x1b", {kEsc, kEsc}},
+      {"Alt forms stay otherwise", "\x1bx\x1b\r", {{0, 45}, {0, 28}}},
+  };
+  for (Case& c : cases) c.not_a_terminal = true;
+  run_table(cases);
+  run_table({
+      {"at a terminal LF is Ctrl+Enter", "\n", {{10, 28}}},
+      {"at a terminal CR LF is Enter, Ctrl+Enter", "\r\n", {kEnter, {10, 28}}},
+      {"at a terminal Esc Esc O P is Alt+F1", "\x1b\x1bOP", {{0, 104}}},
   });
 }
 

@@ -75,6 +75,18 @@ TEST(KeyInput, TerminalModeDecodesSequencesAndAFinalLoneEsc) {
   EXPECT_EQ(input.read_key(&key), InputEvent::End);
 }
 
+// A pipe is not a terminal: its keys were written by a script, so lines may end in LF or
+// CR LF and an Esc right before a key's sequence is a key of its own.
+TEST(KeyInput, TerminalModeOnAPipeTakesScriptedKeys) {
+  Pipe pipe;
+  pipe.put("x\x1b\x1bOPa\r\nb\n\x1b");
+  pipe.close_write();
+  KeyInput input(pipe.read_fd(), KeyInput::Decode::Terminal);
+  const std::vector<PcKey> expected = {{'x', 45}, {27, 1},  {0, 59}, {'a', 30},
+                                       {13, 28},  {'b', 48}, {13, 28}, {27, 1}};
+  EXPECT_EQ(read_all(input), expected);
+}
+
 TEST(KeyInput, LoneEscWhileTheInputStaysOpen) {
   Pipe pipe;
   pipe.put("\x1b");
