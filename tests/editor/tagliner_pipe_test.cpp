@@ -109,6 +109,25 @@ TEST(TaglinerPipe, ScriptedLinesAndAnEscRightBeforeAKey) {
   }
 }
 
+// The example that the README and the manual give, run by the shell as written there, on a
+// copy of the bundled sample: only the title slot changes.
+TEST(TaglinerPipe, TheDocumentedScriptReplacesTheTitle) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("file.ans");
+  const std::string original = testsupport::read_file(SAMPLE_PATH);
+  testsupport::write_file(path, original);
+  const testsupport::RunResult r = testsupport::run_piped(
+      {"/bin/sh", "-c",
+       "{ printf '\\b%.0s' $(seq 35); printf 'My new title\\n\\eOP\\e'; } | \"$0\" file.ans",
+       TAGLINER_PATH},
+      "", {}, 10000, dir.path());
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.err;
+  std::string expected = original;
+  expected.replace(original.size() - 128 + 7, 35, "My new title" + std::string(23, ' '));
+  EXPECT_EQ(testsupport::read_file(path), expected);
+}
+
 TEST(TaglinerPipe, AClosedStandardInputIsAnInputThatHasEnded) {
   testsupport::TempDir dir;
   // Were the file opened on the free descriptor 0, its bytes would be read as keys: F1.
