@@ -6,11 +6,8 @@
 // put in the defaults), hand over to the form, close.
 // Standard output carries nothing but the failure message and the usage text; everything on
 // the screen goes to the terminal, never into a redirected standard output.
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "editor/art/screens.h"
@@ -20,6 +17,7 @@
 #include "editor/record_fields.h"
 #include "editor/record_file.h"
 #include "editor/visible_name.h"
+#include "platform/standard_descriptors.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -31,18 +29,6 @@ void report_not_found(const char* filename) {
   std::fputs("Usage:  TAGLINER <filename.ext>\n", stdout);
   std::fputs("        You must supply a filename with correct extention to use TagLiner.\n", stdout);
   std::fflush(stdout);
-}
-
-// A standard descriptor that was closed when the program started would be handed out again by
-// the open of the file, and keys would then be read from the file itself. /dev/null takes
-// its place first, so a closed input reads as an input that has ended.
-void fill_closed_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int opened = ::open("/dev/null", O_RDWR);
-      if (opened >= 0 && opened != fd) ::close(opened);
-    }
-  }
 }
 
 // The picture left on the terminal: the shell's prompt goes on at row 24, below it, in the
@@ -61,7 +47,7 @@ void show_closing_screen(console::ConsoleState& con) {
 int main(int argc, char** argv) {
   // The console is only a model until the form starts: nothing reaches the terminal before
   // the file has been opened, so a failed open leaves the terminal untouched.
-  fill_closed_standard_descriptors();
+  platform::fill_closed_standard_descriptors();
   // A write past the file-size limit then fails as a write (EFBIG) and is rolled back like any
   // other refused write, instead of the signal ending the run with part of a record written
   // and the terminal left raw.
@@ -91,6 +77,11 @@ int main(int argc, char** argv) {
     show_closing_screen(con);
     console::flush(con);
     con.device = nullptr;
+  }
+  // Ended by a signal: after the normal end (records kept, closing picture, terminal back), the
+  // process dies by that signal, so the parent can tell a killed run from Esc.
+  if (const int sig = platform::TerminalSession::pending_signal()) {
+    platform::TerminalSession::die_by_signal(sig);
   }
   return 0;
 }

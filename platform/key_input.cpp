@@ -19,6 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How often a program continued in the background looks whether it is in the foreground.
+constexpr int kRetakeLookMs = 200;
+
 int milliseconds_until(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
@@ -120,6 +123,10 @@ InputEvent KeyInput::read_key(PcKey* key, int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   for (;;) {
     if (TerminalSession::pending_signal() != 0) return InputEvent::Signal;
+    if (TerminalSession::take_repaint()) {
+      TerminalSession::take_resize();
+      return InputEvent::Repaint;
+    }
     if (TerminalSession::take_resize()) return InputEvent::Resize;
     if (held_long_enough()) decoder_.timeout();
     if (has_queued()) {
@@ -132,7 +139,12 @@ InputEvent KeyInput::read_key(PcKey* key, int timeout_ms) {
     int wait_ms = forever ? -1 : milliseconds_until(deadline);
     const int esc_left = esc_wait_left_ms();
     if (esc_left >= 0) wait_ms = wait_ms < 0 ? esc_left : std::min(wait_ms, esc_left);
+    // Continued in the background: no signal tells when the program is in the foreground
+    // again unless it was stopped once more, so it looks now and then.
+    const bool owed = exit_guard::retake_owed();
+    if (owed) wait_ms = wait_ms < 0 ? kRetakeLookMs : std::min(wait_ms, kRetakeLookMs);
     const Wait result = wait_and_read(wait_ms);
+    if (owed) exit_guard::retake_if_foreground();
     if (result == Wait::Timeout) {
       if (held_long_enough()) {
         decoder_.timeout();

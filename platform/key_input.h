@@ -15,8 +15,10 @@
 namespace platform {
 
 // What a wait for a key ended with. Signal is reported while a signal asked the program to end
-// (TerminalSession::pending_signal), before any queued key; Resize once per change of size.
-enum class InputEvent { Key, Timeout, End, Signal, Resize };
+// (TerminalSession::pending_signal), before any queued key; Resize once per change of size;
+// Repaint once after the program took the terminal back after a stop (the screen is to be
+// drawn again whole, at a size read afresh; it stands for a Resize too).
+enum class InputEvent { Key, Timeout, End, Signal, Resize, Repaint };
 
 // Reads keys from a descriptor. In Decode::Terminal mode bytes go through the KeyDecoder; in
 // Decode::Bytes mode each byte is the key with that character (byte 27 is Esc, 127 a

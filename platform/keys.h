@@ -13,6 +13,16 @@ struct PcKey {
   std::uint8_t ch = 0;    // character code, code page 437; 0 for an extended key
   std::uint8_t scan = 0;  // scan code as the extended keyboard service gives it
   friend bool operator==(const PcKey&, const PcKey&) = default;
+
+  // The key came as a character (UTF-8 typed, pasted or piped; on a PC, Alt with the keypad),
+  // not from a key of its own: a character with scan code 0. Every code below 128 that a key
+  // types has a scan code, so a code of the control range with scan 0 is the glyph that code
+  // page 437 shows for it (a note for 13, a heart for 3), never Enter or Ctrl+C.
+  constexpr bool typed_as_character() const { return ch != 0 && scan == 0; }
+  // The control key with this code, typed as a key (Enter, Esc, Backspace, Ctrl+C ...).
+  constexpr bool is_control(std::uint8_t code) const {
+    return ch == code && !typed_as_character();
+  }
 };
 
 // Scan codes of the keys without a character (extended keys), with their Shift/Ctrl/Alt forms.

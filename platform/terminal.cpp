@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/bounded_write.h"
 #include "platform/exit_guard.h"
 
 namespace platform {
@@ -38,21 +39,23 @@ TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd) {
     owns_out_fd_ = out_fd_ >= 0;
   }
   output_is_terminal_ = out_fd_ >= 0 && isatty(out_fd_) == 1;
+  write_fd_ = open_nonblocking_twin(out_fd_);
 
   termios saved{};
   const bool have_saved = input_is_terminal && tcgetattr(in_fd, &saved) == 0;
+  const termios raw = raw_settings(saved);
   // Guard first, then change: a signal in between finds the settings to put back.
-  exit_guard::arm(in_fd, have_saved ? &saved : nullptr, out_fd_);
-  if (have_saved) {
-    const termios raw = raw_settings(saved);
-    tcsetattr(in_fd, TCSANOW, &raw);  // keys typed before the start stay queued
-  }
+  exit_guard::arm(in_fd, have_saved ? &saved : nullptr, &raw, writer());
+  if (have_saved) tcsetattr(in_fd, TCSANOW, &raw);  // keys typed before the start stay queued
 }
 
 TerminalSession::~TerminalSession() {
   exit_guard::disarm();
+  if (write_fd_ >= 0) ::close(write_fd_);
   if (owns_out_fd_) ::close(out_fd_);
 }
+
+int TerminalSession::writer() const { return write_fd_ >= 0 ? write_fd_ : out_fd_; }
 
 bool TerminalSession::output_is_terminal() const { return output_is_terminal_; }
 int TerminalSession::input_fd() const { return in_fd_; }
@@ -61,10 +64,19 @@ int TerminalSession::output_fd() const { return out_fd_; }
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (exit_guard::pending_signal() != 0) return false;
+      continue;
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd wait_writable{fd, POLLOUT, 0};
-      ::poll(&wait_writable, 1, -1);
+      // The program is ending: what cannot go now is dropped.
+      if (exit_guard::pending_signal() != 0) return false;
+      pollfd fds[2] = {{fd, POLLOUT, 0}, {exit_guard::wake_fd(), POLLIN, 0}};
+      const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+      if (::poll(fds, count, -1) > 0 && count == 2 && (fds[1].revents & POLLIN)) {
+        // Signals leave flags as well as the byte: the readers find them there.
+        exit_guard::drain_wake();
+      }
       continue;
     }
     if (n <= 0) return false;
@@ -75,7 +87,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 bool TerminalSession::write(std::string_view bytes) {
   // No terminal: screen output is dropped, not failed.
-  return out_fd_ < 0 || write_all(out_fd_, bytes);
+  return out_fd_ < 0 || write_all(writer(), bytes);
 }
 
 TerminalSize TerminalSession::size() const {
@@ -100,5 +112,9 @@ int TerminalSession::pending_signal() { return exit_guard::pending_signal(); }
 void TerminalSession::die_by_signal(int sig) { exit_guard::die_by_signal(sig); }
 
 bool TerminalSession::take_resize() { return exit_guard::take_resize(); }
+
+bool TerminalSession::take_repaint() { return exit_guard::take_repaint(); }
+
+void TerminalSession::set_silence_hook(void (*hook)()) { exit_guard::set_silence_hook(hook); }
 
 }  // namespace platform

@@ -3,11 +3,19 @@
 // One TerminalSession owns the terminal for the life of a program. It puts the input terminal
 // into raw mode (no echo, no line buffering, no signals from Ctrl+C, so Ctrl+C arrives as the
 // key with code 3) and remembers the settings it found. They come back, with the cursor visible
-// and the colours reset, when the session ends normally, on exit(), and when the process gets
-// SIGTERM, SIGHUP, SIGINT or SIGQUIT. The signal handler itself only records the signal and
-// wakes the reader; the program ends in its own time through its normal path. A second signal
-// while ending restores the terminal from the handler and ends the process at once.
-// Uncaught exceptions (std::terminate) restore it too. One session exists at a time.
+// and the colours reset, when the session ends normally, on exit(), on an uncaught exception,
+// on every signal that ends a process (the crash signals included) and before a stop by
+// SIGTSTP. An ending signal's handler only records the signal and wakes the reader; the program
+// ends in its own time through its normal path and then dies by that signal
+// (pending_signal, die_by_signal). If it has not ended half a second later, or a second such
+// signal comes, the handler restores the terminal and ends the process itself. Continued in
+// the foreground after a stop, the session takes the terminal again and asks the program to
+// repaint (take_repaint, or KeyInput's InputEvent::Repaint). One session exists at a time.
+//
+// Writes to the screen never leave the program stuck: they go through a non-blocking opening
+// of their own of the terminal, wait while the terminal takes no more (a paused terminal, a
+// slow link) only until a signal asks the program to end, and from then on drop what cannot go
+// at once. The restore waits at most a fraction of a second. See exit_guard.h.
 //
 // Raw mode here: no echo, no line editing, no signal keys (Ctrl+C is key 3, Ctrl+Z and
 // Ctrl+Backslash are keys), no flow control (Ctrl+S and Ctrl+Q arrive), no CR/LF translation on input (Enter
@@ -46,6 +54,7 @@ class TerminalSession {
   int output_fd() const;  // -1 when screen output is dropped
 
   // Writes all of the bytes to the screen output (retrying short writes); false on failure.
+  // Once a signal asks the program to end, writes only what goes without waiting.
   bool write(std::string_view bytes);
 
   // Current size of the output terminal (80x25 when it is not a terminal).
@@ -68,16 +77,26 @@ class TerminalSession {
   // True once after each change of the terminal's size. KeyInput::read_key reports the same
   // change as InputEvent::Resize (taking it), so a program uses one or the other.
   static bool take_resize();
+  // True once after the terminal was taken back after a stop: the whole screen is to be drawn
+  // again (the size read afresh). KeyInput::read_key reports it as InputEvent::Repaint.
+  static bool take_repaint();
+  // A function run first on every way out and before every stop, from signal handlers too:
+  // it must be async-signal-safe (see exit_guard::set_silence_hook). For cutting a tone off.
+  static void set_silence_hook(void (*hook)());
 
  private:
+  int writer() const;  // where screen writes go: the non-blocking opening, else out_fd_
+
   int in_fd_;
   int out_fd_ = -1;
+  int write_fd_ = -1;  // a non-blocking opening of out_fd_'s terminal, owned
   bool owns_out_fd_ = false;
   bool output_is_terminal_ = false;
 };
 
 // Writes all of the bytes to `fd`, retrying short writes and waiting while it would block;
-// false on failure.
+// false on failure, and when a signal asks the program to end while it waits (the rest is
+// dropped).
 bool write_all(int fd, std::string_view bytes);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/standard_descriptors.h"
 #include "platform/terminal.h"
 #include "tone/answer_line/answer_input.h"
 #include "tone/beeper.h"
@@ -107,4 +108,7 @@ int run(const std::string& tail) {
 }  // namespace
 }  // namespace tone
 
-int main(int argc, char** argv) { return tone::run(tone::command_tail(argc, argv)); }
+int main(int argc, char** argv) {
+  platform::fill_closed_standard_descriptors();
+  return tone::run(tone::command_tail(argc, argv));
+}

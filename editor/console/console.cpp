@@ -120,6 +120,7 @@ int getch(ConsoleState& c) {
   flush(c);
   platform::PcKey key = c.device->wait_key(c.screen);
   if (key.ch == 0) c.pending_scan = key.scan;
+  c.key_typed_as_character = key.typed_as_character();
   return key.ch;
 }
 

@@ -38,6 +38,9 @@ struct ConsoleState {
   int pending_bells = 0;
   // The scan code still owed to getch after it answered 0 for an extended key.
   std::optional<std::uint8_t> pending_scan;
+  // The last key getch read came as a character (a UTF-8 glyph, see PcKey::typed_as_character),
+  // not from a key of its own: a code of the control range is then a glyph to store.
+  bool key_typed_as_character = false;
   // Where frames go and keys come from; none means no display, and every key is Esc.
   ConsoleDevice* device = nullptr;
 };

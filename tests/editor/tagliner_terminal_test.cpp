@@ -74,6 +74,11 @@ class TaglinerTerminal : public ::testing::Test {
     auto status = term_->wait_exit();
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   }
+  // The signal the run died of, or -1.
+  int signal_status() {
+    auto status = term_->wait_exit();
+    return status && WIFSIGNALED(*status) ? WTERMSIG(*status) : -1;
+  }
   std::string file() const { return testsupport::read_file(path_); }
 
   testsupport::TempDir dir_;
@@ -278,7 +283,7 @@ TEST_F(TaglinerTerminal, ALargerTerminalShowsTheFormInItsTopLeftCorner) {
 TEST_F(TaglinerTerminal, ASmallTerminalSaysSoAndTheFormComesWhenItGrows) {
   make_file(100);
   start({.columns = 60, .rows = 20});
-  ASSERT_TRUE(term_->wait_for_text("80x25")) << term_->screen_text();
+  ASSERT_TRUE(term_->wait_for_text("80x24")) << term_->screen_text();
   EXPECT_FALSE(term_->contains("Record ID:"));
   // A key typed meanwhile is kept for the form.
   term_->send(kDown);
@@ -286,7 +291,7 @@ TEST_F(TaglinerTerminal, ASmallTerminalSaysSoAndTheFormComesWhenItGrows) {
   term_->resize(80, 25);
   ASSERT_TRUE(term_->wait_until([&] { return term_->contains("Record ID:") && highlighted(kAuthorRow); }))
       << term_->screen_text();
-  EXPECT_FALSE(term_->contains("80x25"));
+  EXPECT_FALSE(term_->contains("80x24"));
 }
 
 TEST_F(TaglinerTerminal, AHangUpEndsTheRunAndKeepsWhatWasWritten) {
@@ -295,18 +300,18 @@ TEST_F(TaglinerTerminal, AHangUpEndsTheRunAndKeepsWhatWasWritten) {
   ASSERT_TRUE(press(kF1, [&] { return value(kIdRow, 5) == "SAUCE"; }));
   ASSERT_TRUE(press("abc", [&] { return term_->cursor_visible(); }));
   term_->hang_up();
-  EXPECT_EQ(exit_status(), 0);
+  EXPECT_EQ(signal_status(), SIGHUP);
   const std::string bytes = file();
   ASSERT_EQ(bytes.size(), 100u + 129u);
   EXPECT_EQ(bytes.substr(101, 5), "SAUCE");
   EXPECT_EQ(bytes.substr(101 + 7, 35).find("abc"), std::string::npos) << "the edit was not written";
 }
 
-TEST_F(TaglinerTerminal, ATermSignalEndsTheRunNormally) {
+TEST_F(TaglinerTerminal, ATermSignalEndsTheRunNormallyThenByTheSignal) {
   make_file(100);
   start_on_form();
   term_->signal(SIGTERM);
-  EXPECT_EQ(exit_status(), 0);
+  EXPECT_EQ(signal_status(), SIGTERM);
   term_->pump(200, 50);
   EXPECT_TRUE(term_->contains("a SAUCE and SYRUP record tagger")) << term_->screen_text();
   EXPECT_TRUE(term_->cursor_visible());

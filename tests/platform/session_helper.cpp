@@ -52,6 +52,11 @@ int run(const std::string& variant) {
       case InputEvent::End:
         say(session, "end");
         return 0;
+      case InputEvent::Repaint: {
+        const auto now = session.size();
+        say(session, "repaint " + std::to_string(now.columns) + "x" + std::to_string(now.rows));
+        break;
+      }
       case InputEvent::Timeout:
         break;
       case InputEvent::Key:

@@ -118,6 +118,7 @@ void edit_line(AnswerLine& a, LineState& line) {
       case InputEvent::Signal:
         throw StopRequest{platform::TerminalSession::pending_signal()};
       case InputEvent::Resize:
+      case InputEvent::Repaint:
         if (a.screen.window && a.screen.terminal) {
           a.screen.window->resize(a.screen.terminal->size());
           if (a.memory.key_legend_shown) draw_key_legend(*a.screen.window, true);
