@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,9 @@ namespace {
 
 // Waiting for a child process is the only thing timed here, and generously.
 constexpr int kChildTimeoutMs = 20000;
+// A program asked to end by a signal is gone within a second; the bound adds generous slack for
+// a loaded machine, as the point is that it ends at all.
+constexpr int kEndedWithinMs = 1000 + 2000;
 constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 std::string printable(std::string_view bytes) {
@@ -46,17 +50,25 @@ termios cooked_settings() {
   return settings;
 }
 
-// The helper on an 80x25 pseudo-terminal of the shared harness.
+// The helper on an 80x25 pseudo-terminal of the shared harness; as a job, it runs as a shell's
+// foreground job would (so it can be stopped).
 class PtyChild {
  public:
   explicit PtyChild(const std::string& variant, testsupport::PtyOptions options = {})
       : term_({PLATFORM_SESSION_HELPER, variant}, std::move(options)) {}
+  struct AsJob {};
+  PtyChild(AsJob, const std::string& variant)
+      : term_({FOREGROUND_JOB, PLATFORM_SESSION_HELPER, variant}) {
+    if (wait_for("\r\n")) job_ = std::stoi(output().substr(output().find("job ") + 4));
+  }
 
   const termios& original() const { return original_; }
   termios current() const { return term_.settings(); }
   const std::string& output() const { return term_.output(); }
   const std::string& stdout_data() const { return term_.stdout_data(); }
-  pid_t pid() const { return term_.pid(); }
+  pid_t pid() const { return job_ > 0 ? job_ : term_.pid(); }
+  bool stopped() const { return testsupport::process_stopped(pid()); }
+  testsupport::PtyTerminal& terminal() { return term_; }
   void resize(int columns, int rows) { term_.resize(columns, rows); }
   void type(std::string_view bytes) { term_.send(bytes); }
 
@@ -81,9 +93,12 @@ class PtyChild {
   }
 
  private:
+  pid_t job_ = -1;
   termios original_ = cooked_settings();
   testsupport::PtyTerminal term_;
 };
+
+bool raw_mode(const termios& settings) { return (settings.c_lflag & (ECHO | ICANON | ISIG)) == 0; }
 
 void expect_settings_restored(const PtyChild& child, const std::string& how) {
   const termios before = child.original();
@@ -139,10 +154,10 @@ TEST(TerminalSession, RestoredOnEveryWayOut) {
       {"exit()", "x", 0, 3, 0},
       {"exception unwinding through the session", "t", 0, 4, 0},
       {"uncaught exception", "u", 0, -1, SIGABRT},
-      {"SIGTERM", "", SIGTERM, 0, 0},
-      {"SIGHUP", "", SIGHUP, 0, 0},
-      {"SIGINT", "", SIGINT, 0, 0},
-      {"SIGQUIT", "", SIGQUIT, 0, 0},
+      {"SIGTERM", "", SIGTERM, -1, SIGTERM},
+      {"SIGHUP", "", SIGHUP, -1, SIGHUP},
+      {"SIGINT", "", SIGINT, -1, SIGINT},
+      {"SIGQUIT", "", SIGQUIT, -1, SIGQUIT},
   };
   for (const Case& c : cases) {
     PtyChild child("");
@@ -237,6 +252,152 @@ TEST(KeyInputOnATerminal, LoneEscAndAltKeys) {
   EXPECT_TRUE(child.wait_for("key 0 45"));
   child.type("q");
   child.wait_exit();
+}
+
+// Every signal whose default action ends a process goes the same way: the program hears of it,
+// ends through its own path with the terminal put back, and dies by that very signal.
+TEST(TerminalSession, EveryEndingSignalRestoresAndDiesByIt) {
+  struct Case {
+    const char* name;
+    int signal;
+  };
+  const Case cases[] = {
+      {"SIGHUP", SIGHUP},       {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},
+      {"SIGTERM", SIGTERM},     {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
+      {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+      {"SIGXCPU", SIGXCPU},     {"SIGXFSZ", SIGXFSZ},     {"SIGPIPE", SIGPIPE},
+      {"SIGPOLL", SIGPOLL},     {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT},
+      {"SIGRTMIN", SIGRTMIN},   {"SIGRTMIN+5", SIGRTMIN + 5}, {"SIGRTMAX", SIGRTMAX},
+  };
+  for (const Case& c : cases) {
+    PtyChild child("");
+    ASSERT_TRUE(child.wait_for("ready")) << c.name;
+    kill(child.pid(), c.signal);
+    EXPECT_TRUE(child.wait_for("signal " + std::to_string(c.signal))) << c.name;
+    const int status = child.wait_exit();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+        << c.name << ": status " << status;
+    expect_settings_restored(child, c.name);
+    EXPECT_NE(child.output().find(kRestoreBytes), std::string::npos)
+        << c.name << ": " << printable(child.output());
+  }
+}
+
+// A fault ends the program at once, from the thread it happens in: the terminal is put back
+// from the handler and the process dies by the fault's signal.
+TEST(TerminalSession, CrashSignalsRestoreInAnyThread) {
+  struct Case {
+    const char* name;
+    int signal;
+    const char* main_key;
+    const char* thread_key;
+  };
+  const Case cases[] = {
+      {"SIGSEGV", SIGSEGV, "1", "!"}, {"SIGBUS", SIGBUS, "2", "@"}, {"SIGFPE", SIGFPE, "3", "#"},
+      {"SIGILL", SIGILL, "4", "$"},   {"SIGABRT", SIGABRT, "5", "%"}, {"SIGSYS", SIGSYS, "6", "^"},
+      {"SIGTRAP", SIGTRAP, "7", "&"},
+  };
+  for (const Case& c : cases) {
+    for (const char* key : {c.main_key, c.thread_key}) {
+      const std::string how = std::string(c.name) + (key == c.main_key ? " in the main thread"
+                                                                       : " in a helper thread");
+      PtyChild child("hook");
+      ASSERT_TRUE(child.wait_for("ready")) << how;
+      child.type(key);
+      const int status = child.wait_exit();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << how << ": " << status;
+      expect_settings_restored(child, how);
+      const std::size_t silence = child.output().find("[silence]");
+      const std::size_t restore = child.output().find(kRestoreBytes);
+      EXPECT_NE(restore, std::string::npos) << how << ": " << printable(child.output());
+      EXPECT_LT(silence, restore) << how << ": the silence hook runs first";
+    }
+  }
+}
+
+// A program that does not end after the signal asked it to is ended for it, terminal first,
+// by the signal that asked, well within a second.
+TEST(TerminalSession, AProgramThatDoesNotEndIsEndedByTheSignal) {
+  PtyChild child("stubborn");
+  ASSERT_TRUE(child.wait_for("ready"));
+  kill(child.pid(), SIGUSR1);
+  ASSERT_TRUE(child.wait_for("signal " + std::to_string(SIGUSR1)));
+  const auto status = child.terminal().wait_exit(kEndedWithinMs);
+  ASSERT_TRUE(status) << "still running " << kEndedWithinMs << " ms after the signal";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGUSR1) << *status;
+  expect_settings_restored(child, "stubborn");
+  EXPECT_NE(child.output().find(kRestoreBytes), std::string::npos);
+}
+
+// Screen output that cannot go (nobody reads the terminal, or it is paused with Ctrl+S) does not
+// keep the program from ending when a signal asks it to.
+TEST(TerminalSession, BlockedOutputDoesNotHoldTheEndBack) {
+  struct Case {
+    const char* name;
+    bool paused;  // keys from a pipe, so the terminal keeps its flow control, and Ctrl+S typed
+  };
+  for (const Case c : {Case{"reader stopped", false}, Case{"paused with Ctrl+S", true}}) {
+    testsupport::PtyOptions options;
+    if (c.paused) options.stdin_data = "";
+    PtyChild child("flood", options);
+    ASSERT_TRUE(child.wait_for("ready")) << c.name;
+    if (c.paused) child.type("\x13");
+    // The helper writes until the terminal's buffer is full, then waits in its write.
+    usleep(300'000);
+    ASSERT_FALSE(child.terminal().ended()) << c.name;
+    kill(child.pid(), SIGTERM);
+    const auto status = child.terminal().wait_exit_unread(kEndedWithinMs);
+    ASSERT_TRUE(status) << c.name << ": still running " << kEndedWithinMs << " ms after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << c.name << ": " << *status;
+    if (!c.paused) expect_settings_restored(child, c.name);
+  }
+}
+
+// SIGTSTP: the terminal is put back as at the end (modes, colours, cursor shape and cursor)
+// after the silence hook, the program stops; continued in the foreground it takes the terminal
+// again and is asked to repaint, at the size the terminal has now.
+TEST(TerminalSession, StopAndContinue) {
+  PtyChild child(PtyChild::AsJob{}, "hook");
+  ASSERT_TRUE(child.wait_for("ready 80x25"));
+  ASSERT_TRUE(raw_mode(child.current()));
+  for (int round = 1; round <= 2; ++round) {
+    const std::string how = "stop " + std::to_string(round);
+    const std::size_t before = child.output().size();
+    kill(child.pid(), SIGTSTP);
+    ASSERT_TRUE(child.terminal().wait_until([&] { return child.stopped(); }))
+        << how;
+    child.terminal().pump(100, 50);
+    expect_settings_restored(child, how);
+    const std::string since = child.output().substr(before);
+    EXPECT_NE(since.find("[silence]"), std::string::npos) << how << ": " << printable(since);
+    EXPECT_NE(since.find(kRestoreBytes), std::string::npos) << how << ": " << printable(since);
+    // No SIGWINCH reaches a stopped program: the size is read afresh on the way back.
+    child.resize(100, 30 + round);
+    kill(child.pid(), SIGCONT);
+    EXPECT_TRUE(child.wait_for("repaint 100x" + std::to_string(30 + round))) << how;
+    EXPECT_TRUE(raw_mode(child.current())) << how;
+  }
+  child.type("q");
+  const int status = child.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  expect_settings_restored(child, "after two stops");
+}
+
+// The stop comes whatever the program waits in, also a write the terminal does not take.
+TEST(TerminalSession, StopWhileOutputIsBlocked) {
+  PtyChild child(PtyChild::AsJob{}, "flood");
+  ASSERT_TRUE(child.wait_for("ready"));
+  usleep(300'000);
+  kill(child.pid(), SIGTSTP);
+  for (int waited = 0; waited < kEndedWithinMs && !child.stopped(); waited += 5) usleep(5000);
+  EXPECT_TRUE(child.stopped());
+  expect_settings_restored(child, "stopped while blocked");
+  kill(child.pid(), SIGTERM);
+  kill(child.pid(), SIGCONT);
+  // The job's parent ends as the job did.
+  const auto status = child.terminal().wait_exit_unread(kEndedWithinMs);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
 }
 
 }  // namespace

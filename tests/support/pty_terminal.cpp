@@ -207,6 +207,24 @@ std::optional<int> PtyTerminal::wait_exit(int timeout_ms) {
   return status_;
 }
 
+std::optional<int> PtyTerminal::wait_exit_unread(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!ended()) {
+    if (ms_left(deadline) == 0) return std::nullopt;
+    ::usleep(5000);
+  }
+  return status_;
+}
+
+bool process_stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  // pid (name) state ...: the name may hold blanks and parentheses, the state follows the last.
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
+}
+
 bool PtyTerminal::ended() {
   if (!reaped_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
   return reaped_;

@@ -80,6 +80,10 @@ class PtyTerminal {
 
   // Waits for the program to end; its wait status, or nothing on timeout.
   std::optional<int> wait_exit(int timeout_ms = 5000);
+  // Waits for the program to end without reading what it writes (a reader that has stopped
+  // reading: the program's writes block once the terminal's buffer is full); its wait status,
+  // or nothing on timeout.
+  std::optional<int> wait_exit_unread(int timeout_ms);
   // The program has ended (looked at without waiting; it is reaped then).
   bool ended();
   pid_t pid() const { return pid_; }
@@ -109,6 +113,9 @@ struct RunResult {
 RunResult run_piped(const std::vector<std::string>& argv, std::string_view input,
                     const std::vector<std::string>& env = {}, int timeout_ms = 10000,
                     const std::string& cwd = "");
+
+// The process is stopped (job control), as the kernel reports its state.
+bool process_stopped(pid_t pid);
 
 // A fresh temporary directory, removed with everything in it when the object goes.
 class TempDir {
