@@ -19,7 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a program continued in the background looks whether it is in the foreground.
+// How often a program continued in the background looks whether it is in the foreground: no
+// signal tells it, unless it is stopped once more on the way.
 constexpr int kRetakeLookMs = 200;
 
 int milliseconds_until(Clock::time_point deadline) {
@@ -118,6 +119,15 @@ KeyInput::Wait KeyInput::wait_and_read(int timeout_ms) {
   return Wait::End;
 }
 
+KeyInput::Wait KeyInput::wait_for_foreground(int timeout_ms) {
+  const int wait_ms = timeout_ms < 0 ? kRetakeLookMs : std::min(timeout_ms, kRetakeLookMs);
+  pollfd wake{exit_guard::wake_fd(), POLLIN, 0};
+  const int ready = wake.fd >= 0 ? ::poll(&wake, 1, wait_ms) : ::poll(nullptr, 0, wait_ms);
+  if (ready > 0) exit_guard::drain_wake();
+  exit_guard::retake_if_foreground();
+  return ready == 0 ? Wait::Timeout : Wait::Woken;
+}
+
 InputEvent KeyInput::read_key(PcKey* key, int timeout_ms) {
   const bool forever = timeout_ms < 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
@@ -139,12 +149,8 @@ InputEvent KeyInput::read_key(PcKey* key, int timeout_ms) {
     int wait_ms = forever ? -1 : milliseconds_until(deadline);
     const int esc_left = esc_wait_left_ms();
     if (esc_left >= 0) wait_ms = wait_ms < 0 ? esc_left : std::min(wait_ms, esc_left);
-    // Continued in the background: no signal tells when the program is in the foreground
-    // again unless it was stopped once more, so it looks now and then.
-    const bool owed = exit_guard::retake_owed();
-    if (owed) wait_ms = wait_ms < 0 ? kRetakeLookMs : std::min(wait_ms, kRetakeLookMs);
-    const Wait result = wait_and_read(wait_ms);
-    if (owed) exit_guard::retake_if_foreground();
+    const Wait result = exit_guard::retake_owed() ? wait_for_foreground(wait_ms)
+                                                  : wait_and_read(wait_ms);
     if (result == Wait::Timeout) {
       if (held_long_enough()) {
         decoder_.timeout();

@@ -58,6 +58,10 @@ class KeyInput {
   enum class Wait { Data, Timeout, Woken, End };
   // Waits up to timeout_ms (< 0: for ever) for input or a signal; reads and decodes input.
   Wait wait_and_read(int timeout_ms);
+  // Continued in the background: reads nothing (the shell owns the terminal's input), waits up
+  // to timeout_ms (< 0: a short while) for a signal and takes the terminal back once the
+  // program is in the foreground.
+  Wait wait_for_foreground(int timeout_ms);
   void take_bytes(const char* data, std::size_t size);
   void take_end();
   bool has_queued() const;

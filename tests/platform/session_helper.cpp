@@ -61,14 +61,14 @@ int run(const std::string& variant) {
     session.write(platform::ansi::set_scroll_region(1, 24));
     TerminalSession::set_restore_extra(platform::ansi::kResetScrollRegionKeepCursor);
   }
-  const auto size = session.size();
-  say(session, "ready " + std::to_string(size.columns) + "x" + std::to_string(size.rows));
   if (variant == "hook") {
     TerminalSession::set_silence_hook([] {
       constexpr std::string_view kMark = "[silence]";
       [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kMark.data(), kMark.size());
     });
   }
+  const auto size = session.size();
+  say(session, "ready " + std::to_string(size.columns) + "x" + std::to_string(size.rows));
   if (variant == "flood") {
     flood(session);
     return 0;

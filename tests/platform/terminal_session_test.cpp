@@ -369,7 +369,7 @@ TEST(TerminalSession, StopAndContinue) {
     child.terminal().pump(100, 50);
     expect_settings_restored(child, how);
     const std::string since = child.output().substr(before);
-    EXPECT_NE(since.find("[silence]"), std::string::npos) << how << ": " << printable(since);
+    EXPECT_NE(since.find("[silence]"), std::string::npos) << how << ": " << printable(child.output());
     EXPECT_NE(since.find(kRestoreBytes), std::string::npos) << how << ": " << printable(since);
     // No SIGWINCH reaches a stopped program: the size is read afresh on the way back.
     child.resize(100, 30 + round);
