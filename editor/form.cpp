@@ -103,7 +103,7 @@ void edit_sauce(console::ConsoleState& con, RecordState& state) {
     const std::uint8_t ext = key == 0 ? static_cast<std::uint8_t>(console::getch(con)) : 0;
     FormStep step = form_step(sel, key, ext);
     // The glyph whose code is Tab's, typed as a character, goes into the field like any other.
-    if (key == kKeyTab && con.key_typed_as_character) step = {sel, FormCommand::Edit};
+    if (key == platform::ch::kTab && con.key_typed_as_character) step = {sel, FormCommand::Edit};
     sel = step.sel;
     switch (step.command) {
       case FormCommand::WriteSauce:

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/exit_guard.h"
 #include "platform/key_input.h"
 
 namespace platform {
@@ -11,7 +12,8 @@ namespace platform {
 namespace {
 
 // The controlling terminal in raw mode for as long as the answer is awaited: the settings
-// found are kept here, and put back by restore().
+// found are kept here, and put back by restore(). Meanwhile the exit guard holds them too, so
+// a signal or a stop during the wait puts them back like the main terminal's.
 class RawForAnswer {
  public:
   explicit RawForAnswer(int tty) : tty_(tty) {
@@ -20,6 +22,7 @@ class RawForAnswer {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    exit_guard::hold_second_terminal(tty_, saved_);
     tcsetattr(tty_, TCSANOW, &raw);
     active_ = true;
   }
@@ -29,7 +32,9 @@ class RawForAnswer {
 
   bool active() const { return active_; }
   void restore() {
-    if (active_) tcsetattr(tty_, TCSANOW, &saved_);
+    if (!active_) return;
+    tcsetattr(tty_, TCSANOW, &saved_);
+    exit_guard::release_second_terminal();
     active_ = false;
   }
 

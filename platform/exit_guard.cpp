@@ -100,13 +100,13 @@ void run_silence_hook() {
 // waiting for output to drain: a paused terminal would never drain.
 void restore_within(int budget_ms) {
   run_silence_hook();
+  if (g_record.second_fd >= 0) tcsetattr(g_record.second_fd, TCSANOW, &g_record.second_saved);
   if (!g_armed || g_restored) return;
   g_restored = 1;
   if (g_record.out_fd >= 0) {
     write_within(g_record.out_fd, g_record.bytes.data(), g_record.length, budget_ms);
   }
   if (g_record.have_termios) tcsetattr(g_record.tty_fd, TCSANOW, &g_record.saved);
-  if (g_record.second_fd >= 0) tcsetattr(g_record.second_fd, TCSANOW, &g_record.second_saved);
 }
 
 void wake() {
