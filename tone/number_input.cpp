@@ -1,5 +1,7 @@
 #include "tone/number_input.h"
 
+#include <string>
+
 #include "tone/answer_line/answer_input.h"
 #include "tone/texts.h"
 
@@ -10,9 +12,10 @@ void ask_number(TextOutput& text, AnswerLine& answer, std::string_view prompt,
   const std::uint8_t flags = description[2];
   LineState line;
   for (;;) {
-    text.print_text(prompt);
-    if (!(flags & kInputNoQuestionMark)) text.print_text(texts::kQuestionMark);
-    edit_line(answer, line);
+    std::string shown(prompt);
+    if (!(flags & kInputNoQuestionMark)) shown += texts::kQuestionMark;
+    text.print_text(shown);
+    edit_line(answer, line, shown);
     if (!(flags & kInputKeepRow)) text.new_line();
 
     const NumberReading reading = parse_number(line.text());

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/ansi.h"
+#include "platform/bounded_write.h"
 #include "platform/cursor_query.h"
 
 namespace tone {
@@ -14,13 +15,18 @@ namespace tone {
 using platform::KeyInput;
 using platform::TerminalSession;
 
+StdoutSink::StdoutSink() : twin_fd_(platform::open_nonblocking_twin(STDOUT_FILENO)) {}
+
+StdoutSink::~StdoutSink() {
+  if (twin_fd_ >= 0) ::close(twin_fd_);
+}
+
 void StdoutSink::write(std::string_view bytes) {
-  while (!bytes.empty() && !closed_) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) closed_ = true;
-    else bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (closed_) return;
+  // Bytes dropped because the program is ending leave the output open: the end's own signal
+  // ends the run, not a closed output's.
+  const int fd = twin_fd_ >= 0 ? twin_fd_ : STDOUT_FILENO;
+  if (!platform::write_all(fd, bytes) && TerminalSession::pending_signal() == 0) closed_ = true;
 }
 
 TerminalSetup::TerminalSetup() {
@@ -38,9 +44,8 @@ TerminalSetup::TerminalSetup() {
   keys_.emplace(STDIN_FILENO,
                 input_redirected_ ? KeyInput::Decode::Bytes : KeyInput::Decode::Terminal);
 
-  // A closed pipe fails the write (EPIPE) instead of killing the program with the terminal
-  // still in raw mode; the prompt loop ends the run after the answer in hand.
-  ::signal(SIGPIPE, SIG_IGN);
+  // SIGPIPE, from a closed pipe or from elsewhere, is one of the session's ending signals: the
+  // write fails (EPIPE), the run ends after the answer in hand and the program dies by it.
   session_sink_.emplace(*session_);
   if (output_redirected_) stream_.emplace(stdout_sink_);
   else stream_.emplace(*session_sink_);
@@ -51,18 +56,30 @@ TerminalSetup::~TerminalSetup() {
   if (null_fd_ >= 0) ::close(null_fd_);
 }
 
+std::optional<std::pair<int, int>> TerminalSetup::ask_cursor() {
+  if (!output_redirected_) {
+    return input_redirected_ ? platform::query_cursor_through_tty(STDOUT_FILENO)
+                             : keys_->query_cursor_position(STDOUT_FILENO);
+  }
+  if (answers_on_terminal()) return keys_->query_cursor_position(session_->output_fd());
+  return std::nullopt;
+}
+
+bool TerminalSetup::answers_on_terminal() const {
+  return output_redirected_ && !input_redirected_ && session_->output_is_terminal();
+}
+
 void TerminalSetup::start_windows() {
   if (!output_redirected_) {
-    const auto where = input_redirected_ ? platform::query_cursor_through_tty(STDOUT_FILENO)
-                                         : keys_->query_cursor_position(STDOUT_FILENO);
+    const auto where = ask_cursor();
     window_.emplace(*session_sink_);
     window_->start(session_->size(), where);
   }
   // The answer is shown on the terminal the keys are typed at, when the text goes elsewhere.
-  if (output_redirected_ && !input_redirected_ && session_->output_is_terminal()) {
-    const int fd = session_->output_fd();
+  if (answers_on_terminal()) {
+    const auto where = ask_cursor();
     answer_window_.emplace(*session_sink_);
-    answer_window_->start(session_->size(), keys_->query_cursor_position(fd));
+    answer_window_->start(session_->size(), where);
   }
 }
 
@@ -74,6 +91,7 @@ TextOutput& TerminalSetup::text() {
 AnswerScreen TerminalSetup::answer_screen() {
   AnswerScreen screen;
   screen.terminal = &*session_;
+  screen.ask_cursor = [this] { return ask_cursor(); };
   if (window_) screen.window = &*window_;
   else screen.echo = &*stream_;
   if (answer_window_) {

@@ -21,13 +21,20 @@
 namespace tone {
 
 // Standard output when it is not the terminal: short writes are retried, and a failed write
-// (the reader of a pipe has gone) closes it for good.
+// (the reader of a pipe has gone) closes it for good. A pipe nobody reads does not hold the
+// program: the bytes go through a non-blocking opening of its own, and once a signal asks the
+// program to end, what cannot go at once is dropped.
 class StdoutSink final : public ByteSink {
  public:
+  StdoutSink();
+  ~StdoutSink();
+  StdoutSink(const StdoutSink&) = delete;
+  StdoutSink& operator=(const StdoutSink&) = delete;
   void write(std::string_view bytes) override;
   bool closed() const override { return closed_; }
 
  private:
+  int twin_fd_ = -1;  // the non-blocking opening, owned; -1 for a file (writes to it go straight)
   bool closed_ = false;
 };
 
@@ -43,8 +50,7 @@ class SessionSink final : public ByteSink {
 
 class TerminalSetup {
  public:
-  // Raw mode, the signals and the key source; a write to a closed pipe fails instead of
-  // killing the program. Nothing is written yet.
+  // Raw mode, the signals and the key source. Nothing is written yet.
   TerminalSetup();
   ~TerminalSetup();
   TerminalSetup(const TerminalSetup&) = delete;
@@ -59,6 +65,9 @@ class TerminalSetup {
   platform::KeyInput& keys() { return *keys_; }
   // Where the answer shows while it is typed.
   AnswerScreen answer_screen();
+  // Where the terminal's cursor is now ({column, row}), asked as the windows' start asks it;
+  // nothing when no window shows on the terminal or it does not answer.
+  std::optional<std::pair<int, int>> ask_cursor();
   // Neither standard input nor standard output is redirected.
   bool user_at_terminal() const { return !input_redirected_ && !output_redirected_; }
 
@@ -66,6 +75,10 @@ class TerminalSetup {
   void give_back();
 
  private:
+  // The answer has a window of its own on the terminal: the keys are typed there, the text goes
+  // elsewhere.
+  bool answers_on_terminal() const;
+
   bool input_redirected_ = false;
   bool output_redirected_ = false;
   int null_fd_ = -1;  // the session's output when there is no terminal at all

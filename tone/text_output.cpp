@@ -27,6 +27,12 @@ void TextOutput::print_text(std::string_view cp437) {
   flush();
 }
 
+void TextOutput::print_glyphs(std::string_view cp437) {
+  for (const char byte : cp437) put_byte(static_cast<std::uint8_t>(byte));
+  sync_cursor();
+  flush();
+}
+
 void TextOutput::new_line() {
   line_end();
   sync_cursor();

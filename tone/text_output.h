@@ -21,6 +21,9 @@ class TextOutput {
 
   // Text in code page 437; a carriage return or line feed in it is a line end.
   void print_text(std::string_view cp437);
+  // Characters in code page 437, each shown as its glyph, those of the control range too (a
+  // typed answer may hold a note, code 13, which is no line end there).
+  void print_glyphs(std::string_view cp437);
   void new_line();
   // A line of text and its line end. Text that does not fit the rest of the row starts on a
   // new one, unless the cursor is at the row's start.

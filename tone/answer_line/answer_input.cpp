@@ -1,5 +1,7 @@
 #include "tone/answer_line/answer_input.h"
 
+#include <span>
+
 #include "tone/answer_line/answer_view.h"
 #include "tone/answer_line/key_legend.h"
 #include "tone/program_error.h"
@@ -52,7 +54,7 @@ void leave_answer(AnswerLine& a, Answer& answer) {
     cursor_after_answer(answer.view, *a.screen.window, answer.line.length);
     show_cursor_shape(answer.view, *a.screen.window, platform::CursorShape::Hidden);
   }
-  if (a.screen.echo) a.screen.echo->print_text(answer.line.text());
+  if (a.screen.echo) a.screen.echo->print_glyphs(answer.line.text());
 }
 
 // ---- the keys ----
@@ -61,8 +63,19 @@ void leave_answer(AnswerLine& a, Answer& answer) {
 // by its zero character, and a zero byte is Ctrl+2's, not Ctrl+Break's.
 PcKey key_for_byte(std::uint8_t byte) { return byte == 0 ? kCtrl2 : PcKey{byte, 0}; }
 
+// A character that came as UTF-8: into the answer, whatever key shares its code.
+LineEffects character_step(LineState& line, PcKey key) {
+  LineEffects effects = flush_batch(line);
+  effects.merge(put_characters(line, std::span(&key.ch, 1)));
+  return effects;
+}
+
 // One byte of a redirected input: a line end, the LF of a CR LF, or a key of the table.
 LineEffects byte_step(LineMemory& memory, LineState& line, PcKey key) {
+  if (key.typed_as_character()) {
+    memory.after_carriage_return = false;
+    return character_step(line, key);
+  }
   switch (classify_input_byte(key.ch, memory.after_carriage_return)) {
     case InputByte::Swallow: return {};
     case InputByte::LineEnd: return apply_key(line, kEnter);
@@ -74,7 +87,28 @@ LineEffects byte_step(LineMemory& memory, LineState& line, PcKey key) {
 // One key typed at the terminal. Characters that arrive while further keys already wait (a
 // paste, fast typing during a redraw) are gathered and put in with one redraw.
 LineEffects terminal_step(platform::KeyInput& keys, LineState& line, PcKey key) {
+  if (key.typed_as_character()) return character_step(line, key);
   return feed_key(line, key, keys.key_waiting());
+}
+
+// The program has the terminal again after a stop: the window starts afresh on the row the
+// cursor is on now, with the prompt, the answer so far, the cursor in its place and shape and
+// the legend as it was.
+void repaint(AnswerLine& a, Answer& answer, std::string_view prompt) {
+  ScreenWindow& window = *a.screen.window;
+  const auto where = a.screen.ask_cursor ? a.screen.ask_cursor() : std::nullopt;
+  window.start(a.screen.terminal->size(),
+               where ? std::optional{std::pair{1, where->second}} : std::nullopt);
+  if (!a.screen.apart_from_text) window.print_text(prompt);
+  window.settle_cursor();
+  answer.view = {};
+  begin_view(answer.view, window);
+  LineEffects all;
+  all.changed_from = 0;
+  all.cursor_moved = true;
+  all.mode_changed = true;
+  show_step(answer.view, window, answer.line, all);
+  if (a.memory.key_legend_shown) draw_key_legend(window, true);
 }
 
 }  // namespace
@@ -87,7 +121,7 @@ InputByte classify_input_byte(std::uint8_t byte, bool& after_carriage_return) {
   return InputByte::Key;
 }
 
-void edit_line(AnswerLine& a, LineState& line) {
+void edit_line(AnswerLine& a, LineState& line, std::string_view prompt) {
   const bool bytes = a.keys.mode() == platform::KeyInput::Decode::Bytes;
   start_line(line);
   Answer answer{line, {}};
@@ -117,8 +151,10 @@ void edit_line(AnswerLine& a, LineState& line) {
         throw StopRequest{0};  // the terminal has gone
       case InputEvent::Signal:
         throw StopRequest{platform::TerminalSession::pending_signal()};
-      case InputEvent::Resize:
       case InputEvent::Repaint:
+        if (a.screen.window && a.screen.terminal) repaint(a, answer, prompt);
+        break;
+      case InputEvent::Resize:
         if (a.screen.window && a.screen.terminal) {
           a.screen.window->resize(a.screen.terminal->size());
           if (a.memory.key_legend_shown) draw_key_legend(*a.screen.window, true);

@@ -7,12 +7,24 @@
 // table: 8 deletes left, 27 erases the line, 3 is a break, control characters act or beep as
 // the table says. The end of the input is error 62.
 //
+// A character that arrives as UTF-8 (typed, pasted or piped: PcKey::typed_as_character) goes
+// into the answer as that character, also where its code page 437 code is a control key's (a
+// note is 13, Enter's code; a heart is 3, Ctrl+C's): it never acts as that key.
+//
+// After a stop, when the program has the terminal again, the terminal is asked where its cursor
+// is (the shell may have scrolled), and the prompt and the answer typed so far are drawn again
+// on that row, with the key legend when it was shown.
+//
 // Where the answer is drawn: on the terminal's text window when one shows it (standard output,
 // or the terminal itself when only standard input is the terminal); when standard output is
 // not a terminal the answer is also written there, whole, when its line ends.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "platform/key_input.h"
 #include "platform/terminal.h"
@@ -34,6 +46,8 @@ struct AnswerScreen {
   TextStream* echo = nullptr;
   // The terminal whose size the window follows; null in tests without one.
   const platform::TerminalSession* terminal = nullptr;
+  // Asks the terminal where its cursor is ({column, row}); empty in tests without one.
+  std::function<std::optional<std::pair<int, int>>()> ask_cursor;
 };
 
 // What the answer line keeps from one answer to the next.
@@ -58,7 +72,8 @@ struct AnswerLine {
 
 // Reads one answer into `line`, returning on Enter. Throws BreakRequest (Ctrl+C, Ctrl+Break),
 // ProgramError 62 (end of a redirected input) or StopRequest (a signal, a closed terminal).
-void edit_line(AnswerLine& answer, LineState& line);
+// `prompt` is what stands before the answer on its row, drawn again after a stop.
+void edit_line(AnswerLine& answer, LineState& line, std::string_view prompt = {});
 
 // What a byte of a redirected input is.
 enum class InputByte {
