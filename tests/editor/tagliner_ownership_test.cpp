@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/interactive_shell.h"
 #include "tests/support/pty_terminal.h"
 
 namespace {
 
+using testsupport::InteractiveShell;
 using testsupport::PtyOptions;
 using testsupport::PtyTerminal;
+using testsupport::wait_stopped;
 
 constexpr const char* kF1 = "\x1bOP";
 constexpr const char* kF3 = "\x1bOR";
@@ -208,57 +211,6 @@ TEST_F(TaglinerOwnership, SymbolsTypedAsUtf8AreCharacters) {
 }
 
 // ---- job control from an interactive shell ----
-
-// bash with job control on its own pseudo-terminal, a plain prompt and no start-up files.
-class InteractiveShell {
- public:
-  explicit InteractiveShell(const std::string& cwd)
-      : term_({"/bin/bash", "--norc", "--noprofile", "-i"},
-              {.env = {"PS1=$ ", "HISTFILE=/dev/null", "PROMPT_COMMAND="}, .cwd = cwd}),
-        cwd_(cwd) {}
-
-  PtyTerminal& term() { return term_; }
-  // Runs a command line and waits until the shell has run it (its marker line is printed).
-  ::testing::AssertionResult run(const std::string& line) {
-    const std::string marker = "done" + std::to_string(++commands_);
-    term_.send(line + "; echo " + marker.substr(0, 2) + "''" + marker.substr(2) + "\r");
-    if (term_.wait_for_text(marker)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no " << marker << " after \"" << line << "\"\n"
-                                         << term_.screen_text();
-  }
-  // What `stty -g` says at this moment.
-  std::string stty() {
-    const std::string name = cwd_ + "/stty" + std::to_string(commands_ + 1);
-    if (!run("stty -g > " + name)) return "?";
-    return testsupport::read_file(name);
-  }
-  // Starts a program as a job in the foreground; its process id.
-  pid_t start(const std::string& program, const std::string& argument) {
-    const std::string pid_file = cwd_ + "/job.pid";
-    term_.send("sh -c 'echo $$ > " + pid_file + "; exec \"$0\" \"$1\"' " + program + " " +
-               argument + "\r");
-    for (int waited = 0; waited < 5000; waited += 20) {
-      term_.pump(20, 10);
-      const std::string text = testsupport::read_file(pid_file);
-      if (!text.empty() && text.back() == '\n') return std::stoi(text);
-    }
-    return -1;
-  }
-  // Clears the screen, so that what the program draws next is all there is.
-  void clear() {
-    term_.send("clear\r");
-    term_.pump(200, 100);
-  }
-
- private:
-  PtyTerminal term_;
-  std::string cwd_;
-  int commands_ = 0;
-};
-
-bool wait_stopped(PtyTerminal& term, pid_t pid) {
-  return term.wait_until([&] { return testsupport::process_stopped(pid); }, 5000);
-}
 
 TEST_F(TaglinerOwnership, StopAndForegroundFromAnInteractiveShell) {
   InteractiveShell shell(dir_.path());
