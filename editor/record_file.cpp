@@ -108,9 +108,9 @@ bool place_record(RecordState& state, const unsigned char (&record)[kRecordSize]
   if (kept > 0 && !pread_all(state.fd, old, kept, place.offset)) return false;
 
   // Synced before it counts as written, so a record shown as written survives a kill or a
-  // power loss right after.
-  // A refused write (file-size limit, full disk, quota, I/O error) may have put part of the
-  // record in; the old bytes go back and the file is cut to its old size, which needs no room.
+  // power loss right after. A refused write (file-size limit, full disk, quota, I/O error)
+  // may have put part of the record in: the old bytes go back and the file is cut to its old
+  // size, which needs no room.
   const bool written =
       pwrite_all(state.fd, bytes, count, place.offset) && ::fdatasync(state.fd) == 0;
   if (!written) {
