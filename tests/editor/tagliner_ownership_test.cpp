@@ -234,10 +234,11 @@ TEST_F(TaglinerOwnership, StopAndForegroundFromAnInteractiveShell) {
 
   shell.clear();
   term.send("fg\r");
-  ASSERT_TRUE(term.wait_for_text(kLegend)) << term.screen_text();
-  ASSERT_TRUE(term.wait_until([&] { return term.contains("Untitledab"); })) << term.screen_text();
-  EXPECT_TRUE(term.contains("Record ID:"));
-  EXPECT_TRUE(term.cursor_visible()) << "the field editor's cursor is back";
+  // The whole form again, the edit in progress with the field editor's cursor.
+  ASSERT_TRUE(term.wait_until([&] {
+    return term.contains(kLegend) && term.contains("Record ID:") && term.contains("Untitledab") &&
+           term.cursor_visible();
+  })) << term.screen_text();
   // Raw mode again: Enter ends the edit, a function key's sequence is one key.
   term.send("\r");
   term.send(kDown);
@@ -272,8 +273,8 @@ TEST_F(TaglinerOwnership, ContinuedInTheBackgroundItWaitsForTheForeground) {
 
   shell.clear();
   term.send("fg\r");
-  ASSERT_TRUE(term.wait_for_text(kLegend)) << term.screen_text();
-  EXPECT_TRUE(highlighted(term, kTitleRow));
+  ASSERT_TRUE(term.wait_until([&] { return term.contains(kLegend) && highlighted(term, kTitleRow); }))
+      << term.screen_text();
   term.send(kDown);
   ASSERT_TRUE(term.wait_until([&] { return highlighted(term, kAuthorRow); })) << term.screen_text();
   term.send(kEsc);

@@ -178,12 +178,13 @@ TEST(PxBeepOwnership, StopAndForegroundFromAnInteractiveShell) {
 
   shell.clear();
   term.send("fg\r");
-  ASSERT_TRUE(term.wait_until([&] { return term.contains(kPrompt + " 12"); })) << term.screen_text();
+  // The prompt and the answer so far, the cursor shown after them, the legend on the bottom row.
+  ASSERT_TRUE(term.wait_until([&] {
+    return term.contains(kPrompt + " 12") && term.cursor_visible() && legend_shown(term);
+  })) << term.screen_text();
   const auto [column, row] = term.cursor();
   EXPECT_EQ(trimmed(term.row_text(row)), kPrompt + " 12") << "the cursor's row";
   EXPECT_EQ(column, static_cast<int>(kPrompt.size()) + 3) << "after the answer";
-  EXPECT_TRUE(term.cursor_visible());
-  EXPECT_TRUE(legend_shown(term)) << "the legend, back on the bottom row\n" << term.screen_text();
 
   term.send("0\r");
   ASSERT_TRUE(term.wait_for_text(kPrompt + " 120"));
