@@ -10,39 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/editor/tagliner_screen.h"
+#include "tests/support/ending_signals.h"
 #include "tests/support/interactive_shell.h"
 #include "tests/support/pty_terminal.h"
 
 namespace {
 
 using testsupport::InteractiveShell;
+using testsupport::kEndedWithinMs;
 using testsupport::PtyOptions;
 using testsupport::PtyTerminal;
 using testsupport::wait_stopped;
 
-constexpr const char* kF1 = "\x1bOP";
-constexpr const char* kF3 = "\x1bOR";
-constexpr const char* kDown = "\x1b[B";
-constexpr const char* kEsc = "\x1b";
+using namespace tagliner_test;
+
 constexpr const char* kClosingText = "a SAUCE and SYRUP record tagger";
 constexpr const char* kLegend = "[ESC] Exit";
-// 0-based rows and value column of the form.
-constexpr int kValue = 14;
-constexpr int kTitleRow = 11;
-constexpr int kAuthorRow = 12;
-constexpr int kLegendRow = 18;
-// A program asked to end by a signal is gone within a second; the bound adds generous slack for
-// a loaded machine, as the point is that it ends at all.
-constexpr int kEndedWithinMs = 1000 + 2000;
-
-bool highlighted(const PtyTerminal& term, int row) {
-  const auto cell = term.cell(kValue, row);
-  return cell.fg == 15 && cell.bg == 0;
-}
-
-bool cooked(const termios& settings) {
-  return (settings.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG);
-}
 
 class TaglinerOwnership : public ::testing::Test {
  protected:
@@ -112,29 +96,18 @@ TEST_F(TaglinerOwnership, BelowTheLeastSizeTheNoticeFitsAndEscEnds) {
 }
 
 // Every signal whose default action ends a process: the normal end (the closing picture, the
-// terminal's modes and cursor back), then death by that signal for the parent to see. (SIGXFSZ
-// is ignored: a write past the file-size limit fails and is rolled back instead.)
+// terminal's modes and cursor back), then death by that signal for the parent to see.
 TEST_F(TaglinerOwnership, EveryEndingSignalEndsTheRunThenKillsIt) {
-  struct Case {
-    const char* name;
-    int signal;
-  };
-  const Case cases[] = {
-      {"SIGHUP", SIGHUP},     {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},
-      {"SIGTERM", SIGTERM},   {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
-      {"SIGALRM", SIGALRM},   {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
-      {"SIGXCPU", SIGXCPU},   {"SIGPIPE", SIGPIPE},
-      {"SIGPOLL", SIGPOLL},   {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT},
-      {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::NamedSignal& c : testsupport::ending_signals()) {
+    // A write past the file-size limit fails and is refused instead: tagliner ignores SIGXFSZ.
+    if (c.signal == SIGXFSZ) continue;
     PtyTerminal term({TAGLINER_PATH, path_});
     ASSERT_TRUE(term.wait_for_text(kLegend)) << c.name;
     term.signal(c.signal);
     const auto status = term.wait_exit();
     ASSERT_TRUE(status) << c.name;
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << c.name << ": " << *status;
-    EXPECT_TRUE(cooked(term.settings())) << c.name;
+    EXPECT_TRUE(testsupport::cooked(term.settings())) << c.name;
     EXPECT_TRUE(term.contains(kClosingText)) << c.name << "\n" << term.screen_text();
     EXPECT_TRUE(term.cursor_visible()) << c.name;
   }
@@ -174,7 +147,7 @@ TEST_F(TaglinerOwnership, ClosedStandardDescriptors) {
     ASSERT_TRUE(status) << closing << ": still running";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << closing << ": " << *status;
     EXPECT_TRUE(term.contains(kClosingText)) << closing << "\n" << term.screen_text();
-    EXPECT_TRUE(cooked(term.settings())) << closing;
+    EXPECT_TRUE(testsupport::cooked(term.settings())) << closing;
     EXPECT_EQ(file().substr(0, 100), std::string(100, 'x')) << closing << ": the file was read as keys";
   }
 }

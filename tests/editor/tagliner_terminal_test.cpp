@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/editor/tagliner_screen.h"
 #include "tests/support/pty_terminal.h"
 
 namespace {
@@ -19,25 +20,7 @@ namespace {
 using testsupport::PtyOptions;
 using testsupport::PtyTerminal;
 using testsupport::ScreenCell;
-
-// What an xterm sends for the keys the form uses.
-constexpr const char* kUp = "\x1b[A";
-constexpr const char* kDown = "\x1b[B";
-constexpr const char* kLeft = "\x1b[D";
-constexpr const char* kF1 = "\x1bOP";
-constexpr const char* kF2 = "\x1bOQ";
-constexpr const char* kF3 = "\x1bOR";
-constexpr const char* kEsc = "\x1b";
-constexpr const char* kBackspace = "\x7f";
-
-// 0-based screen coordinates of the form's value column and rows.
-constexpr int kValue = 14;
-constexpr int kIdRow = 7;
-constexpr int kSizeRow = 9;
-constexpr int kTitleRow = 11;
-constexpr int kAuthorRow = 12;
-constexpr int kDateRow = 14;
-constexpr int kFiletypeRow = 16;
+using namespace tagliner_test;
 
 class TaglinerTerminal : public ::testing::Test {
  protected:
@@ -66,10 +49,7 @@ class TaglinerTerminal : public ::testing::Test {
   std::string value(int row, int length) const {
     return term_->row_text(row).substr(kValue, static_cast<std::size_t>(length));
   }
-  bool highlighted(int row) const {
-    ScreenCell c = term_->cell(kValue, row);
-    return c.fg == 15 && c.bg == 0;
-  }
+  bool highlighted(int row) const { return tagliner_test::highlighted(*term_, row); }
   int exit_status() {
     auto status = term_->wait_exit();
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;

@@ -13,15 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ending_signals.h"
 #include "tests/support/pty_terminal.h"
 
 namespace {
 
 // Waiting for a child process is the only thing timed here, and generously.
 constexpr int kChildTimeoutMs = 20000;
-// A program asked to end by a signal is gone within a second; the bound adds generous slack for
-// a loaded machine, as the point is that it ends at all.
-constexpr int kEndedWithinMs = 1000 + 2000;
+using testsupport::kEndedWithinMs;
 constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 std::string printable(std::string_view bytes) {
@@ -257,19 +256,7 @@ TEST(KeyInputOnATerminal, LoneEscAndAltKeys) {
 // Every signal whose default action ends a process goes the same way: the program hears of it,
 // ends through its own path with the terminal put back, and dies by that very signal.
 TEST(TerminalSession, EveryEndingSignalRestoresAndDiesByIt) {
-  struct Case {
-    const char* name;
-    int signal;
-  };
-  const Case cases[] = {
-      {"SIGHUP", SIGHUP},       {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},
-      {"SIGTERM", SIGTERM},     {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
-      {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
-      {"SIGXCPU", SIGXCPU},     {"SIGXFSZ", SIGXFSZ},     {"SIGPIPE", SIGPIPE},
-      {"SIGPOLL", SIGPOLL},     {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT},
-      {"SIGRTMIN", SIGRTMIN},   {"SIGRTMIN+5", SIGRTMIN + 5}, {"SIGRTMAX", SIGRTMAX},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::NamedSignal& c : testsupport::ending_signals()) {
     PtyChild child("");
     ASSERT_TRUE(child.wait_for("ready")) << c.name;
     kill(child.pid(), c.signal);

@@ -216,6 +216,10 @@ std::optional<int> PtyTerminal::wait_exit_unread(int timeout_ms) {
   return status_;
 }
 
+bool cooked(const termios& settings) {
+  return (settings.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG);
+}
+
 bool process_stopped(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text;

@@ -114,6 +114,9 @@ RunResult run_piped(const std::vector<std::string>& argv, std::string_view input
                     const std::vector<std::string>& env = {}, int timeout_ms = 10000,
                     const std::string& cwd = "");
 
+// The terminal's modes are cooked: echo, line editing and signal keys on (a shell's modes).
+bool cooked(const termios& settings);
+
 // The process is stopped (job control), as the kernel reports its state.
 bool process_stopped(pid_t pid);
 

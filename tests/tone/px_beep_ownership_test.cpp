@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "tests/support/ending_signals.h"
 #include "tests/support/interactive_shell.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/tone/px_beep_run.h"
@@ -19,15 +20,9 @@ using px_beep_test::kProgram;
 using px_beep_test::kPrompt;
 using px_beep_test::trimmed;
 using testsupport::PtyTerminal;
+using testsupport::kEndedWithinMs;
 
-// A program asked to end by a signal is gone within a second; the bound adds generous slack for
-// a loaded machine, as the point is that it ends at all.
-constexpr int kEndedWithinMs = 1000 + 2000;
 constexpr const char* kInputPastEnd = "Input past end";
-
-bool cooked(const termios& settings) {
-  return (settings.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG);
-}
 
 // The key legend (the function keys' numbers) on the bottom row of an 80x25 terminal.
 bool legend_shown(const PtyTerminal& term) { return term.row_text(24).rfind("1       2", 0) == 0; }
@@ -41,19 +36,7 @@ std::size_t count(const std::string& text, const std::string& part) {
 // Every signal whose default action ends a process, at the prompt: the terminal back (modes,
 // scrolling region, cursor), then death by that signal for the parent to see.
 TEST(PxBeepOwnership, EveryEndingSignalRestoresAndDiesByIt) {
-  struct Case {
-    const char* name;
-    int signal;
-  };
-  const Case cases[] = {
-      {"SIGHUP", SIGHUP},     {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},
-      {"SIGTERM", SIGTERM},   {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
-      {"SIGALRM", SIGALRM},   {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
-      {"SIGXCPU", SIGXCPU},   {"SIGXFSZ", SIGXFSZ},     {"SIGPIPE", SIGPIPE},
-      {"SIGPOLL", SIGPOLL},   {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT},
-      {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::NamedSignal& c : testsupport::ending_signals()) {
     PtyTerminal term({kProgram});
     ASSERT_TRUE(term.wait_for_text(kPrompt)) << c.name;
     term.send("44");
@@ -62,7 +45,7 @@ TEST(PxBeepOwnership, EveryEndingSignalRestoresAndDiesByIt) {
     const auto status = term.wait_exit();
     ASSERT_TRUE(status) << c.name;
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << c.name << ": " << *status;
-    EXPECT_TRUE(cooked(term.settings())) << c.name;
+    EXPECT_TRUE(testsupport::cooked(term.settings())) << c.name;
     EXPECT_TRUE(term.cursor_visible()) << c.name;
     EXPECT_NE(term.output().rfind("\x1b[r"), std::string::npos) << c.name << ": scroll region";
   }
@@ -95,7 +78,7 @@ TEST(PxBeepOwnership, ClosedStandardDescriptors) {
     if (!c.input_closed) {
       // With standard output closed the prompt goes nowhere: the keys are typed once the
       // terminal is in raw mode.
-      ASSERT_TRUE(term.wait_until([&] { return !cooked(term.settings()); })) << c.closing;
+      ASSERT_TRUE(term.wait_until([&] { return !testsupport::cooked(term.settings()); })) << c.closing;
       term.pump(200, 100);
       term.send("0\r");
     }
@@ -106,7 +89,7 @@ TEST(PxBeepOwnership, ClosedStandardDescriptors) {
     if (c.input_closed) {
       EXPECT_TRUE(term.contains(kInputPastEnd)) << c.closing << "\n" << term.screen_text();
     }
-    EXPECT_TRUE(cooked(term.settings())) << c.closing;
+    EXPECT_TRUE(testsupport::cooked(term.settings())) << c.closing;
   }
 }
 
@@ -115,12 +98,12 @@ TEST(PxBeepOwnership, ClosedStandardDescriptors) {
 TEST(PxBeepOwnership, ASignalDuringTheCursorQuestionRestoresTheTerminal) {
   PtyTerminal term({kProgram}, {.stdin_data = "440\n0\n", .answer_queries = false});
   ASSERT_TRUE(term.wait_until([&] { return term.output().find("\x1b[6n") != std::string::npos; }));
-  ASSERT_FALSE(cooked(term.settings())) << "the question's raw mode";
+  ASSERT_FALSE(testsupport::cooked(term.settings())) << "the question's raw mode";
   term.signal(SIGTERM);
   const auto status = term.wait_exit();
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
-  EXPECT_TRUE(cooked(term.settings()));
+  EXPECT_TRUE(testsupport::cooked(term.settings()));
 }
 
 // A glyph that arrives as UTF-8 goes into the answer as a character, even where code page 437
