@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "platform/exit_guard.h"
+
 namespace tone {
 
 namespace {
@@ -136,12 +138,16 @@ SoundOutput::SoundOutput(PcHardware& hw, ToneEngine& engine)
   }
   parked_ = true;
   parked_wall_ = Clock::now();
-  // Signals are for the program's thread: the clock's thread starts with all of them blocked.
-  sigset_t all;
+  // Signals that ask to end, stop or resize are for the program's thread: the clock's thread
+  // starts with them blocked. A fault is handled in the thread it happens in (the terminal is
+  // put back from there), on a signal stack of the thread's own.
+  const sigset_t program_signals = platform::exit_guard::helper_thread_signals();
   sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  thread_ = std::thread([this] { run(); });
+  pthread_sigmask(SIG_BLOCK, &program_signals, &before);
+  thread_ = std::thread([this] {
+    platform::exit_guard::give_thread_signal_stack();
+    run();
+  });
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
