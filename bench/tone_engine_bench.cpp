@@ -7,8 +7,10 @@
 // 2. CPU per second of sound on a device that takes frames as fast as they come (ALSA "default"
 //    routed to a file and the null device): the cost of rendering, which a paced device spreads
 //    over real time.
-// 3. Play to the first period handed to the device, from idle, on that device.
-// 4. With a PulseAudio socket (e.g. unix:/tmp/rig/native), 1 and 3 on a device paced like a card.
+// 3. Play to the first sounding sample in the file that device writes, from idle.
+// 4. With a PulseAudio socket (e.g. unix:/tmp/rig/native), 1 on a device paced like a card.
+// Enter to the first audible sample on a paced device, side by side with sox and a minimal ALSA
+// program, is measured by the sound rig's perf_tone.py (see the notes in the README).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,17 @@ double cpu_seconds() {
   getrusage(RUSAGE_SELF, &usage);
   auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Whether the raw capture holds a sample other than 0 past byte `from`.
+bool has_sound_after(const fs::path& capture, std::uintmax_t from) {
+  std::ifstream in(capture, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(from));
+  char pair[2];
+  while (in.read(pair, 2)) {
+    if (pair[0] != 0 || pair[1] != 0) return true;
+  }
+  return false;
 }
 
 void cpu_while_sounding(const char* what, int tones) {
@@ -59,27 +73,23 @@ void cpu_per_second_of_sound() {
               1e3 * cpu / sound);
 }
 
-void play_to_device(const char* what, int plays) {
-  tone::PcHardware hw;
-  tone::ToneEngine engine{hw};
-  tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
-  tone::SoundOutput output(hw, engine);
-  if (!output.has_device()) {
-    std::printf("%-50s no device\n", what);
-    return;
-  }
+// Play to the first sounding sample in the file the device writes: the real path, from the
+// request through the clock's start at the timer's first interrupt to the device.
+void play_to_first_sound(const char* what, const fs::path& capture, int plays) {
+  tone::Speaker speaker;
   std::vector<double> ms;
   for (int i = 0; i < plays; ++i) {
+    speaker.wait_silent();
+    const std::uintmax_t before = fs::file_size(capture);
     const Clock::time_point asked = Clock::now();
-    {
-      tone::SoundOutput::Request request(output);
-      tone::play_tone(engine, 1000, 0.1f, output);  // 3 fast periods
+    speaker.play(1000, 0.1f);  // 3 fast periods
+    for (;;) {
+      if (has_sound_after(capture, before)) break;
+      if (Clock::now() - asked > std::chrono::seconds(1)) break;
     }
-    output.wait_silent();
-    ms.push_back(std::chrono::duration<double, std::milli>(output.woke_write_at() - asked).count());
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
   }
-  tone::tone_end(engine);
-  output.shutdown();
+  speaker.end();
   std::sort(ms.begin(), ms.end());
   std::printf("%-50s median %.3f ms, worst %.3f ms over %d plays\n", what, ms[ms.size() / 2],
               ms.back(), plays);
@@ -100,14 +110,13 @@ int main(int argc, char** argv) {
     const AlsaConfig unpaced("  type file\n  slave.pcm \"null\"\n  file \"" + capture.string() +
                              "\"\n  format \"raw\"\n  truncate true\n");
     cpu_per_second_of_sound();
-    play_to_device("play to first frame handed (unpaced device)", 50);
+    play_to_first_sound("play to first sound in the file (unpaced device)", capture, 50);
     fs::remove(capture);
   }
   if (argc > 1) {
     const AlsaConfig pulse("  type pulse\n  server \"" + std::string(argv[1]) + "\"\n");
     cpu_while_sounding("CPU while a tone sounds (PulseAudio)", 1);
     cpu_while_sounding("CPU, three tones, requests waiting (PulseAudio)", 3);
-    play_to_device("play to first frame handed (PulseAudio)", 20);
   }
   return 0;
 }

@@ -20,29 +20,10 @@ void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-std::uint64_t clock_of_sample(std::uint64_t k, unsigned rate_hz) {
-  // Whole seconds apart so the product stays far from overflow however long a run lasts.
-  const std::uint64_t seconds = k / rate_hz;
-  const std::uint64_t rest = k % rate_hz;
-  return seconds * kPitClockHz + rest * kPitClockHz / rate_hz;
-}
-
 std::uint64_t clocks_in(std::chrono::nanoseconds span) {
   if (span.count() <= 0) return 0;
   // A nanosecond is a sample at a rate of 10^9 a second.
   return clock_of_sample(static_cast<std::uint64_t>(span.count()), kNanosPerSecond);
-}
-
-std::int16_t sample_value(SpeakerLevel level) {
-  switch (level) {
-    case SpeakerLevel::high:
-      return kSpeakerAmplitude;
-    case SpeakerLevel::low:
-      return -kSpeakerAmplitude;
-    case SpeakerLevel::silent:
-      break;
-  }
-  return 0;
 }
 
 // ALSA's "default" playback device: S16_LE, mono, 48 kHz, a short buffer in short periods.
@@ -64,20 +45,28 @@ class SoundOutput::Device {
   unsigned rate_hz() const { return rate_hz_; }
   std::size_t period_frames() const { return period_frames_; }
 
-  // Hands frames over, blocking while the buffer is full; starts a stopped device first.
-  bool write(const std::int16_t* samples, std::size_t frames) {
-    if (snd_pcm_state(pcm_) == SND_PCM_STATE_SETUP && snd_pcm_prepare(pcm_) < 0) return false;
-    while (frames > 0) {
-      snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, frames);
-      if (written < 0) {
-        // An underrun or a suspend: start again where we are.
-        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) return false;
-        continue;
-      }
-      samples += written;
-      frames -= static_cast<std::size_t>(written);
+  // Frames the device has room for now; negative after a failure it could not recover from.
+  snd_pcm_sframes_t room() {
+    if (snd_pcm_state(pcm_) == SND_PCM_STATE_SETUP && snd_pcm_prepare(pcm_) < 0) return -1;
+    snd_pcm_sframes_t frames = snd_pcm_avail_update(pcm_);
+    if (frames < 0) {
+      // An underrun or a suspend: start again where we are.
+      if (snd_pcm_recover(pcm_, static_cast<int>(frames), 1) < 0) return -1;
+      frames = snd_pcm_avail_update(pcm_);
     }
-    return true;
+    return frames;
+  }
+
+  // Hands over at most room() frames, so it does not block; how many went, or negative.
+  snd_pcm_sframes_t write(const std::int16_t* samples, std::size_t frames) {
+    const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, frames);
+    if (written >= 0 || written == -EAGAIN) return written < 0 ? 0 : written;
+    return snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0 ? -1 : 0;
+  }
+
+  // Starts a device that holds less than its start threshold (the end of a short tone).
+  void start() {
+    if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm_);
   }
 
   // What the device still has to play.
@@ -131,11 +120,7 @@ class SoundOutput::Device {
 SoundOutput::SoundOutput(PcHardware& hw, ToneEngine& engine)
     : hw_(hw), engine_(engine), device_(Device::open()) {
   has_device_ = device_ != nullptr;
-  if (device_) rate_hz_ = device_->rate_hz();
-  {
-    InterruptsOff off(hw_);
-    parked_clock_ = hw_.now;
-  }
+  if (device_) renderer_ = SpeakerRenderer(device_->rate_hz());
   parked_ = true;
   parked_wall_ = Clock::now();
   // Signals that ask to end, stop or resize are for the program's thread: the clock's thread
@@ -208,17 +193,17 @@ void SoundOutput::cut() {
   changed_.notify_all();
 }
 
-std::chrono::steady_clock::time_point SoundOutput::woke_write_at() const {
-  return Clock::time_point(std::chrono::nanoseconds(woke_write_ns_.load()));
-}
-
-// The clock stood still while idle; a machine that kept running would be this far on.
+// The clock stood still while idle; a machine that kept running would be this far on, less
+// what earlier starts ran ahead.
 void SoundOutput::catch_up() {
   const Clock::time_point now = Clock::now();
+  std::uint64_t clocks = clocks_in(now - parked_wall_);
+  const std::uint64_t owed = std::min(clocks, clocks_ahead_);
+  clocks -= owed;
+  clocks_ahead_ -= owed;
   {
     InterruptsOff off(hw_);
-    run_until(hw_, hw_.now + clocks_in(now - parked_wall_));
-    parked_clock_ = hw_.now;
+    run_until(hw_, hw_.now + clocks);
   }
   parked_wall_ = now;
 }
@@ -226,107 +211,152 @@ void SoundOutput::catch_up() {
 void SoundOutput::park() {
   parked_ = true;
   parked_wall_ = Clock::now();
-  InterruptsOff off(hw_);
-  parked_clock_ = hw_.now;
 }
 
+// A tone has started from idle: the machine goes on to the timer's next interrupt (at most one
+// slow half-cycle and one fast one away), which begins the tone, and the clock starts there. The
+// timer's phase when a tone starts is one a real PC could be in, and nothing is heard or waited
+// for in front of the tone.
 void SoundOutput::start_run() {
-  InterruptsOff off(hw_);
-  run_origin_clock_ = hw_.now;
-  run_samples_ = 0;
-  run_origin_wall_ = Clock::now();
+  constexpr std::uint64_t kLongestToFirstInterrupt = kPitFullCount + kClocksPerFastPeriod;
+  bool interrupted = false;
+  {
+    InterruptsOff off(hw_);
+    const std::uint64_t from = hw_.now;
+    interrupted = run_until_interrupt(hw_, from + kLongestToFirstInterrupt);
+    clocks_ahead_ += hw_.now - from;
+    run_origin_clock_ = hw_.now;
+    run_origin_wall_ = Clock::now();
+    renderer_.restart(hw_.now);
+  }
+  running_ = true;
+  if (interrupted) after_interrupt();
+}
+
+// What the device holds is dropped at once, and what was rendered and not yet written with it;
+// the wave is silent from here.
+void SoundOutput::drop_queued() {
+  if (device_) device_->drop();
+  renderer_.silence();
+  running_ = false;
 }
 
 void SoundOutput::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
-    if (!active()) {
+    if (cut_requested_.exchange(false)) {
+      draining_ = false;
+      lock.unlock();
+      drop_queued();
+      lock.lock();
+      continue;
+    }
+    if (!active() && !running_) {
       if (draining_) {
         // What the device holds plays out; a tone that starts meanwhile joins it.
         const std::chrono::nanoseconds left = device_->queued();
         changed_.wait_for(lock, left, [&] { return stopping_ || active() || cut_requested_; });
-        if (stopping_ || active()) continue;
+        if (stopping_ || active() || cut_requested_) continue;
         draining_ = false;
         lock.unlock();
-        if (cut_requested_.exchange(false)) {
-          device_->drop();
-        } else {
-          device_->drain();
-        }
+        device_->drain();
         lock.lock();
         continue;
       }
-      cut_requested_ = false;
       if (!parked_) {
         park();
         changed_.notify_all();
       }
-      changed_.wait(lock, [&] { return stopping_ || active(); });
+      changed_.wait(lock, [&] { return stopping_ || active() || cut_requested_; });
       continue;
     }
-    const bool woke = parked_;
-    if (parked_) {
-      parked_ = false;
-      start_run();
-    }
+    parked_ = false;
+    const bool starting = !running_;
     lock.unlock();
+    if (starting) start_run();
     if (device_) {
-      step_device(woke);
+      step_device();
     } else {
       step_system_clock();
     }
     lock.lock();
-    draining_ = device_ != nullptr && !active();
+    draining_ = device_ != nullptr && !running_;
   }
 }
 
-void SoundOutput::step_device(bool woke) {
-  period_.resize(device_->period_frames());
-  render(period_.data(), period_.size());
-  if (cut_requested_.exchange(false)) device_->drop();
-  if (!device_->write(period_.data(), period_.size())) {
-    fall_back_to_system_clock();
-    return;
-  }
-  if (woke) {
-    woke_write_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         Clock::now().time_since_epoch())
-                         .count();
-  }
+void SoundOutput::step_device() {
+  const std::size_t frames = device_->period_frames();
+  period_.resize(frames);
+  const bool idle = advance_to(renderer_.clock_needed_for(frames), &renderer_);
+  // When the engine has gone idle, the run ends where its last step has settled: the device is
+  // left holding sound only, so a tone that follows soon joins it without silence in front.
+  const std::size_t count = idle ? std::min(frames, renderer_.frames_until_rest()) : frames;
+  renderer_.take(period_.data(), count);
+  const bool ended = idle && renderer_.frames_until_rest() == 0;
+  if (ended) running_ = false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!write_to_device(period_.data(), count, lock)) return;
+  if (ended) device_->start();
 }
 
-// The device failed for good: go on in time without sound.
+bool SoundOutput::write_to_device(const std::int16_t* samples, std::size_t frames,
+                                  std::unique_lock<std::mutex>& lock) {
+  while (frames > 0) {
+    if (stopping_ || cut_requested_) return false;
+    const snd_pcm_sframes_t room = device_->room();
+    if (room < 0) {
+      fall_back_to_system_clock();
+      return false;
+    }
+    if (static_cast<std::size_t>(room) < frames) {
+      // Until the device has played what the missing room takes (at least a millisecond, so a
+      // device that reports its room late costs no spinning).
+      const auto missing = static_cast<std::int64_t>(frames) - room;
+      const std::chrono::nanoseconds wait(
+          std::max<std::int64_t>(missing * kNanosPerSecond / device_->rate_hz(), 1'000'000));
+      changed_.wait_for(lock, wait, [&] { return stopping_ || cut_requested_.load(); });
+      continue;
+    }
+    const snd_pcm_sframes_t written = device_->write(samples, frames);
+    if (written < 0) {
+      fall_back_to_system_clock();
+      return false;
+    }
+    samples += written;
+    frames -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// The device failed for good: go on in time without sound, from where the machine is.
 void SoundOutput::fall_back_to_system_clock() {
   device_.reset();
-  start_run();
+  InterruptsOff off(hw_);
+  run_origin_clock_ = hw_.now;
+  run_origin_wall_ = Clock::now();
 }
 
 void SoundOutput::step_system_clock() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_until(lock, Clock::now() + kSystemClockStep, [&] { return stopping_; });
+    changed_.wait_until(lock, Clock::now() + kSystemClockStep,
+                        [&] { return stopping_ || cut_requested_.load(); });
   }
-  cut_requested_ = false;  // nothing is queued ahead of the clock
-  advance_to(run_origin_clock_ + clocks_in(Clock::now() - run_origin_wall_));
+  const bool idle =
+      advance_to(run_origin_clock_ + clocks_in(Clock::now() - run_origin_wall_), nullptr);
+  if (idle) running_ = false;
 }
 
 // Interrupts are taken one at a time, each followed by after_interrupt() outside the machine's
-// lock; the level is read in the same locked step that reached `clock`.
-SpeakerLevel SoundOutput::advance_to(std::uint64_t clock) {
+// lock. The last level and the engine's idleness are read in the same locked step, so an idle
+// engine always comes with a silent speaker.
+bool SoundOutput::advance_to(std::uint64_t clock, SpeakerRenderer* renderer) {
   for (;;) {
     {
       InterruptsOff off(hw_);
-      if (!run_until_interrupt(hw_, clock)) return speaker_level(hw_);
+      if (!run_speaker_until_interrupt(hw_, clock, renderer)) return !active();
     }
     after_interrupt();
-  }
-}
-
-void SoundOutput::render(std::int16_t* samples, std::size_t frames) {
-  for (std::size_t i = 0; i < frames; ++i) {
-    samples[i] =
-        sample_value(advance_to(run_origin_clock_ + clock_of_sample(run_samples_, rate_hz_)));
-    ++run_samples_;
   }
 }
 

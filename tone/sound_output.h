@@ -1,8 +1,10 @@
 // The clock that drives the modelled PC, on a thread of its own. With a sound device (ALSA's
-// "default") every sample handed to the device moves the machine on by 1193182 / 48000 input
-// clocks, so what is heard and what the engine counts never drift apart; the sample is the
-// speaker's level at its first instant. Without one the machine follows the system clock in
-// small steps, with the same timing and no sound. While no tone sounds the thread sleeps.
+// "default") the samples handed to the device move the machine on, 1193182 / 48000 input clocks
+// each, so what is heard and what the engine counts never drift apart; the speaker's wave is
+// rendered band-limited from the exact instants of its level changes (SpeakerRenderer). Without
+// a device the machine follows the system clock in small steps, with the same timing and no
+// sound. While no tone sounds the thread sleeps; a tone from idle starts the clock again with
+// the timer's first interrupt at the request, on an empty device.
 //
 // The program's waits (a request waiting for the sounding tone, waiting for silence) block on a
 // condition variable that the thread signals after each timer interrupt: they use no CPU.
@@ -18,29 +20,28 @@
 #include <vector>
 
 #include "tone/pc_hardware.h"
+#include "tone/speaker_renderer.h"
 #include "tone/tone_engine.h"
 
 namespace tone {
 
 // The device as opened.
 inline constexpr unsigned kSampleRateHz = 48000;
-// 40 ms of buffer in 10 ms periods: a cut (snd_pcm_drop) is immediate whatever the buffer
-// holds, and a new tone starts on an emptied device, so the size costs no latency; 20 ms
-// underran audibly through PulseAudio on a busy virtual machine, 40 ms did not.
-inline constexpr unsigned kPeriodFrames = 480;   // 10 ms
+// 40 ms of buffer in 20 ms periods. A cut (snd_pcm_drop) is immediate whatever the buffer
+// holds, and a tone from idle starts on an empty device, so the size costs no latency; what it
+// sets is how far the rendered clock, which the waits follow, runs ahead of what is heard (at
+// most the buffer), and how much a late program thread may be late before a join has a gap.
+// Fewer, longer periods cost less CPU; 20 ms of buffer underran audibly through PulseAudio on a
+// busy virtual machine, 40 ms did not.
+inline constexpr unsigned kPeriodFrames = 960;   // 20 ms
 inline constexpr unsigned kBufferFrames = 1920;  // 40 ms
-inline constexpr std::int16_t kSpeakerAmplitude = 8000;  // the square wave swings +-this; 0 is
-                                                         // silence
 // Without a device the machine is brought up to the system clock this often.
 inline constexpr std::chrono::milliseconds kSystemClockStep{5};
 // How long the clock waits for a request that is about to follow the sounding tone.
 inline constexpr std::chrono::milliseconds kRequestWaitLimit{250};
 
-// Input clocks from the start of a run of samples to the start of sample `k` (exact: no drift).
-std::uint64_t clock_of_sample(std::uint64_t k, unsigned rate_hz);
 // Input clocks in a span of real time.
 std::uint64_t clocks_in(std::chrono::nanoseconds span);
-std::int16_t sample_value(SpeakerLevel level);
 
 class SoundOutput final : public ToneWait {
  public:
@@ -80,23 +81,24 @@ class SoundOutput final : public ToneWait {
   // Stops the thread, drops what the device holds and closes it. Harmless to call twice.
   void shutdown();
 
-  // When the first period after the clock last woke up was handed to the device (epoch if
-  // never): for measuring how soon a play reaches the device.
-  std::chrono::steady_clock::time_point woke_write_at() const;
-
  private:
   class Device;
 
   void run();
-  void step_device(bool woke);
+  void step_device();
   void step_system_clock();
+  // Hands samples to the device as room comes, waiting on the condition variable (so a cut or
+  // the end is seen at once). False when a cut or the end came first, or the device failed.
+  bool write_to_device(const std::int16_t* samples, std::size_t frames,
+                       std::unique_lock<std::mutex>& lock);
   void fall_back_to_system_clock();
   bool active() const { return engine_.timer_hooked != 0; }
   bool ring_has_room() const { return engine_.bytes_in_use <= kRingFullAbove; }
   void start_run();
-  // Moves the machine on to `clock`; the speaker's level there.
-  SpeakerLevel advance_to(std::uint64_t clock);
-  void render(std::int16_t* samples, std::size_t frames);
+  void drop_queued();
+  // Moves the machine on to `clock`, telling the renderer (if any) each change of the speaker's
+  // level at its instant. Answers whether the engine is idle there.
+  bool advance_to(std::uint64_t clock, SpeakerRenderer* renderer);
   void after_interrupt();
   void park();
   void catch_up();
@@ -104,7 +106,6 @@ class SoundOutput final : public ToneWait {
   PcHardware& hw_;
   ToneEngine& engine_;
   std::unique_ptr<Device> device_;  // used by the thread only; null without a sound device
-  unsigned rate_hz_ = kSampleRateHz;
   bool has_device_ = false;
 
   std::mutex mutex_;
@@ -113,16 +114,18 @@ class SoundOutput final : public ToneWait {
   bool parked_ = false;           // idle with the clock stopped
   bool draining_ = false;         // idle while the device plays out what it holds
   std::chrono::steady_clock::time_point parked_wall_;
-  std::uint64_t parked_clock_ = 0;
   std::atomic<int> requests_{0};
   std::atomic<int> busy_waiters_{0};  // in until_not_busy
   std::atomic<int> room_waiters_{0};  // in until_room
   std::atomic<bool> cut_requested_{false};
-  std::atomic<std::int64_t> woke_write_ns_{0};
+  // Input clocks the machine ran ahead of real time, from starts placed at the timer's next
+  // interrupt: an idle clock that catches up skips them, so the time of day keeps its pace.
+  std::uint64_t clocks_ahead_ = 0;
 
-  // The thread's own: where the current run of samples (or system-clock steps) began.
-  std::uint64_t run_origin_clock_ = 0;
-  std::uint64_t run_samples_ = 0;
+  // The thread's own.
+  bool running_ = false;  // a run of samples (or system-clock steps) goes on
+  SpeakerRenderer renderer_{kSampleRateHz};
+  std::uint64_t run_origin_clock_ = 0;  // the system clock's run: where it began
   std::chrono::steady_clock::time_point run_origin_wall_;
   std::vector<std::int16_t> period_;  // the samples of one device period
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tests/tone/alsa_config.h"
+#include "tests/tone/wave_analysis.h"
 #include "tone/program_error.h"
 #include "tone/speaker.h"
 
@@ -28,6 +30,7 @@ using tone::ToneEngine;
 constexpr double kToneFrames = 600.0 * 2048 * 48000 / 1193182;
 
 using tone_test::AlsaConfig;
+using tone_test::Samples;
 
 // "default" writes every frame played to a file and passes it on to the null device, which
 // takes frames as fast as they come: the clock runs as fast as the thread renders.
@@ -38,10 +41,10 @@ class CaptureRig : public AlsaConfig {
     std::error_code ignored;
     fs::remove(capture_path(), ignored);
   }
-  std::vector<std::int16_t> samples() const {
+  Samples samples() const {
     std::ifstream in(capture_path(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> out(bytes.size() / 2);
+    Samples out(bytes.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i) {
       out[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
                                          (static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8));
@@ -65,37 +68,24 @@ class NoDevice : public AlsaConfig {
   NoDevice() : AlsaConfig(tone_test::kNoCard) {}
 };
 
-struct Segment {
-  std::size_t begin, end;  // end exclusive
-};
+constexpr double kAmplitude = tone::kSpeakerAmplitude;
 
-// The one stretch of sound in a capture; fails the test when there is a silent gap in it.
-Segment sound_of(const std::vector<std::int16_t>& s) {
-  std::size_t begin = 0;
-  while (begin < s.size() && s[begin] == 0) ++begin;
-  std::size_t end = s.size();
-  while (end > begin && s[end - 1] == 0) --end;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (s[i] == 0) {
-      ADD_FAILURE() << "silent sample at " << i << " inside the sound [" << begin << ", " << end
-                    << ")";
-      break;
-    }
-  }
-  return {begin, end};
-}
-
-std::vector<std::size_t> rising_edges(const std::vector<std::int16_t>& s, Segment seg) {
-  std::vector<std::size_t> edges;
-  for (std::size_t i = seg.begin + 1; i < seg.end; ++i) {
-    if (s[i - 1] < 0 && s[i] >= 0) edges.push_back(i);
-  }
-  return edges;
-}
-
-double pitch_hz(const std::vector<std::size_t>& edges, std::size_t first, std::size_t last) {
-  return static_cast<double>(last - first) * 48000.0 /
-         static_cast<double>(edges[last] - edges[first]);
+// The sound's extent from its half-amplitude crossings; fails the test when the wave rests near
+// 0 for more than two samples inside it (a gap) or does not rest at exactly 0 a millisecond
+// outside it.
+tone_test::Sound sound_without_gaps(const Samples& s) {
+  const tone_test::Sound sound = tone_test::sound_of(s, kAmplitude);
+  EXPECT_LE(tone_test::longest_quiet_run(s, kAmplitude / 4, static_cast<std::size_t>(sound.begin) + 2,
+                                         static_cast<std::size_t>(sound.end) - 2),
+            2u)
+      << "a gap inside the sound [" << sound.begin << ", " << sound.end << ")";
+  const auto quiet = [](std::int16_t v) { return v == 0; };
+  const auto before = static_cast<std::ptrdiff_t>(std::max(sound.begin - 48, 0.0));
+  const auto after = std::min(static_cast<std::ptrdiff_t>(sound.end + 48),
+                              static_cast<std::ptrdiff_t>(s.size()));
+  EXPECT_TRUE(std::all_of(s.begin(), s.begin() + before, quiet)) << "sound before the tone";
+  EXPECT_TRUE(std::all_of(s.begin() + after, s.end(), quiet)) << "sound after the tone";
+  return sound;
 }
 
 std::unique_ptr<std::uint8_t[]> new_block() {
@@ -122,25 +112,14 @@ TEST(SoundOutputCapture, TwoTonesJoinWithoutAGapAndLastTheirPeriodsToTheSample) 
     tone::tone_end(engine);
     output.shutdown();
   }
-  const std::vector<std::int16_t> s = rig.samples();
-  const Segment sound = sound_of(s);
-  EXPECT_NEAR(static_cast<double>(sound.end - sound.begin), 2 * kToneFrames, 1.0);
-
-  const std::vector<std::size_t> edges = rising_edges(s, sound);
-  ASSERT_GT(edges.size(), 100u);
-  // Where the periods change from 440 Hz (109 frames) to 1000 Hz (48 frames).
-  std::size_t switch_edge = 1;
-  while (switch_edge < edges.size() && edges[switch_edge] - edges[switch_edge - 1] > 80) {
-    ++switch_edge;
-  }
-  ASSERT_LT(switch_edge, edges.size());
-  EXPECT_NEAR(pitch_hz(edges, 0, switch_edge - 2), 1193182.0 / 2711, 0.2);
-  EXPECT_NEAR(pitch_hz(edges, switch_edge, edges.size() - 1), 1193182.0 / 1193, 0.5);
+  const Samples s = rig.samples();
+  const tone_test::Sound sound = sound_without_gaps(s);
+  EXPECT_NEAR(sound.end - sound.begin, 2 * kToneFrames, 1.0);
   // The second tone's count starts 600 periods after the first one's; channel 2 takes the new
   // divisor at the end of the 440 Hz half-cycle in progress (at most 1356 clocks, 54.5 frames).
-  const double first_short_edge = static_cast<double>(edges[switch_edge] - sound.begin);
-  EXPECT_GE(first_short_edge, kToneFrames - 1);
-  EXPECT_LE(first_short_edge, kToneFrames + 1 + 54.5 + 48);
+  const double join = sound.begin + kToneFrames;
+  EXPECT_NEAR(tone_test::pitch_hz(s, sound.begin + 100, join - 100, 48000), 1193182.0 / 2711, 0.02);
+  EXPECT_NEAR(tone_test::pitch_hz(s, join + 100, sound.end - 100, 48000), 1193182.0 / 1193, 0.05);
 }
 
 TEST(SoundOutputCapture, SpeakerPlaysOneToneOf600Periods) {
@@ -153,13 +132,14 @@ TEST(SoundOutputCapture, SpeakerPlaysOneToneOf600Periods) {
     speaker.wait_silent();
     speaker.end();
   }
-  const std::vector<std::int16_t> s = rig.samples();
-  const Segment sound = sound_of(s);
-  EXPECT_NEAR(static_cast<double>(sound.end - sound.begin), kToneFrames, 1.0);
-  const std::vector<std::size_t> edges = rising_edges(s, sound);
-  ASSERT_GT(edges.size(), 400u);
-  EXPECT_NEAR(pitch_hz(edges, 0, edges.size() - 1), 1193182.0 / 2711, 0.2);
-  EXPECT_EQ(s[sound.begin], tone::kSpeakerAmplitude) << "the wave starts on its high half";
+  const Samples s = rig.samples();
+  const tone_test::Sound sound = sound_without_gaps(s);
+  EXPECT_NEAR(sound.end - sound.begin, kToneFrames, 1.0);
+  EXPECT_NEAR(tone_test::pitch_hz(s, sound.begin, sound.end, 48000), 1193182.0 / 2711, 0.02);
+  // The tone starts from idle on an empty device: the first sample is the step's first ripple,
+  // the timer's first interrupt comes right after it (no silence is queued in front).
+  EXPECT_NEAR(sound.begin, tone::kStepReach, 0.1);
+  EXPECT_GT(s[static_cast<std::size_t>(sound.begin) + 2], 0) << "the wave starts on its high half";
 }
 
 TEST(SoundOutputSystemClock, ToneKeepsItsLengthWithoutADevice) {
@@ -181,11 +161,14 @@ TEST(SoundOutputSystemClock, WaitingRequestGoesInBeforeTheSoundingToneEnds) {
   tone::tone_startup(engine, new_block());
   SoundOutput output(hw, engine);
   ASSERT_FALSE(output.has_device());
-  // Two tones go in at once (the first has not begun, so nothing is busy yet); the third request
-  // waits until the first tone has one period left, with one entry waiting.
-  for (const std::int16_t frequency : {440, 880}) {
+  // Two tones go in at once: with interrupts off the clock cannot start the first one in
+  // between, so nothing is busy yet. The third request waits until the first tone has one
+  // period left, with one entry waiting.
+  {
     SoundOutput::Request request(output);
-    tone::play_tone(engine, frequency, 1.0f, output);
+    tone::InterruptsOff off(hw);
+    tone::play_tone(engine, 440, 1.0f, output);
+    tone::play_tone(engine, 880, 1.0f, output);
   }
   {
     SoundOutput::Request request(output);
