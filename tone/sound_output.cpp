@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
+
 #include "platform/exit_guard.h"
 
 namespace tone {
@@ -13,6 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kNanosPerSecond = 1'000'000'000;
+constexpr std::chrono::nanoseconds kRoomWaitSlack = std::chrono::milliseconds(2);
 
 // alsa-lib prints its own lines on a failed open unless told otherwise; a machine without a
 // sound card is normal here, not an error.
@@ -26,7 +29,7 @@ std::uint64_t clocks_in(std::chrono::nanoseconds span) {
   return clock_of_sample(static_cast<std::uint64_t>(span.count()), kNanosPerSecond);
 }
 
-// ALSA's "default" playback device: S16_LE, mono, 48 kHz, a short buffer in short periods.
+// ALSA's "default" playback device: S16_LE, mono, 48 kHz, filled to at most kLeadFrames.
 class SoundOutput::Device {
  public:
   static std::unique_ptr<Device> open() {
@@ -45,16 +48,22 @@ class SoundOutput::Device {
   unsigned rate_hz() const { return rate_hz_; }
   std::size_t period_frames() const { return period_frames_; }
 
-  // Frames the device has room for now; negative after a failure it could not recover from.
+  // Frames that may be written now without more than kLeadFrames waiting to be heard (a sound
+  // server may have taken some of them out of the buffer already: the delay counts those too);
+  // negative after a failure the device could not recover from.
   snd_pcm_sframes_t room() {
     if (snd_pcm_state(pcm_) == SND_PCM_STATE_SETUP && snd_pcm_prepare(pcm_) < 0) return -1;
-    snd_pcm_sframes_t frames = snd_pcm_avail_update(pcm_);
-    if (frames < 0) {
+    snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+    if (avail < 0) {
       // An underrun or a suspend: start again where we are.
-      if (snd_pcm_recover(pcm_, static_cast<int>(frames), 1) < 0) return -1;
-      frames = snd_pcm_avail_update(pcm_);
+      if (snd_pcm_recover(pcm_, static_cast<int>(avail), 1) < 0) return -1;
+      avail = snd_pcm_avail_update(pcm_);
+      if (avail < 0) return -1;
     }
-    return frames;
+    snd_pcm_sframes_t delay = 0;
+    // A device that has not started yet may not tell its delay: then it is what it holds.
+    if (snd_pcm_delay(pcm_, &delay) < 0) delay = buffer_frames_ - avail;
+    return std::clamp<snd_pcm_sframes_t>(lead_frames_ - delay, 0, avail);
   }
 
   // Hands over at most room() frames, so it does not block; how many went, or negative.
@@ -102,8 +111,13 @@ class SoundOutput::Device {
       return false;
     }
     snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
+    snd_pcm_hw_params_get_buffer_size(hw, &buffer);
     rate_hz_ = rate;
     period_frames_ = period;
+    buffer_frames_ = static_cast<snd_pcm_sframes_t>(buffer);
+    // A device may insist on a larger buffer (PulseAudio's plugin wants three periods): what is
+    // above the lead stays unused.
+    lead_frames_ = static_cast<snd_pcm_sframes_t>(std::max<snd_pcm_uframes_t>(kLeadFrames, period));
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
     // Start playing with the first period: a play is heard as soon as it is written.
@@ -115,6 +129,8 @@ class SoundOutput::Device {
   snd_pcm_t* pcm_;
   unsigned rate_hz_ = kSampleRateHz;
   std::size_t period_frames_ = kPeriodFrames;
+  snd_pcm_sframes_t buffer_frames_ = kBufferFrames;
+  snd_pcm_sframes_t lead_frames_ = kLeadFrames;
 };
 
 SoundOutput::SoundOutput(PcHardware& hw, ToneEngine& engine)
@@ -286,6 +302,12 @@ void SoundOutput::run() {
 
 void SoundOutput::step_device() {
   const std::size_t frames = device_->period_frames();
+  {
+    // The machine moves on only when the device takes what it renders at once: so the clock
+    // the waits follow runs ahead of what is heard by no more than the lead.
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!wait_for_room(frames, lock)) return;
+  }
   period_.resize(frames);
   const bool idle = advance_to(renderer_.clock_needed_for(frames), &renderer_);
   // When the engine has gone idle, the run ends where its last step has settled: the device is
@@ -294,38 +316,43 @@ void SoundOutput::step_device() {
   renderer_.take(period_.data(), count);
   const bool ended = idle && renderer_.frames_until_rest() == 0;
   if (ended) running_ = false;
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!write_to_device(period_.data(), count, lock)) return;
+  const std::int16_t* samples = period_.data();
+  for (std::size_t left = count; left > 0;) {
+    const snd_pcm_sframes_t written = device_->write(samples, left);
+    if (written < 0) {
+      fall_back_to_system_clock();
+      return;
+    }
+    samples += written;
+    left -= static_cast<std::size_t>(written);
+  }
   if (ended) device_->start();
 }
 
-bool SoundOutput::write_to_device(const std::int16_t* samples, std::size_t frames,
-                                  std::unique_lock<std::mutex>& lock) {
-  while (frames > 0) {
-    if (stopping_ || cut_requested_) return false;
+bool SoundOutput::wait_for_room(std::size_t frames, std::unique_lock<std::mutex>& lock) {
+  const auto interrupted = [&] { return stopping_ || cut_requested_.load(); };
+  // Until the device has played what the missing room takes, and a little more: a sound
+  // server's clock is read in steps, so waking right on time often finds it short.
+  const auto time_of = [&](std::int64_t frames_missing) {
+    return std::chrono::nanoseconds(frames_missing * kNanosPerSecond / device_->rate_hz()) +
+           kRoomWaitSlack;
+  };
+  // The last write told when the next period would fit: no need to ask the device before.
+  changed_.wait_until(lock, room_expected_at_, interrupted);
+  for (;;) {
+    if (interrupted()) return false;
     const snd_pcm_sframes_t room = device_->room();
     if (room < 0) {
       fall_back_to_system_clock();
       return false;
     }
-    if (static_cast<std::size_t>(room) < frames) {
-      // Until the device has played what the missing room takes (at least a millisecond, so a
-      // device that reports its room late costs no spinning).
-      const auto missing = static_cast<std::int64_t>(frames) - room;
-      const std::chrono::nanoseconds wait(
-          std::max<std::int64_t>(missing * kNanosPerSecond / device_->rate_hz(), 1'000'000));
-      changed_.wait_for(lock, wait, [&] { return stopping_ || cut_requested_.load(); });
-      continue;
+    const auto wanted = static_cast<std::int64_t>(frames);
+    if (room >= wanted) {
+      room_expected_at_ = Clock::now() + time_of(2 * wanted - room);
+      return true;
     }
-    const snd_pcm_sframes_t written = device_->write(samples, frames);
-    if (written < 0) {
-      fall_back_to_system_clock();
-      return false;
-    }
-    samples += written;
-    frames -= static_cast<std::size_t>(written);
+    changed_.wait_for(lock, time_of(wanted - room), interrupted);
   }
-  return true;
 }
 
 // The device failed for good: go on in time without sound, from where the machine is.

@@ -27,14 +27,15 @@ namespace tone {
 
 // The device as opened.
 inline constexpr unsigned kSampleRateHz = 48000;
-// 40 ms of buffer in 20 ms periods. A cut (snd_pcm_drop) is immediate whatever the buffer
-// holds, and a tone from idle starts on an empty device, so the size costs no latency; what it
-// sets is how far the rendered clock, which the waits follow, runs ahead of what is heard (at
-// most the buffer), and how much a late program thread may be late before a join has a gap.
-// Fewer, longer periods cost less CPU; 20 ms of buffer underran audibly through PulseAudio on a
-// busy virtual machine, 40 ms did not.
-inline constexpr unsigned kPeriodFrames = 960;   // 20 ms
-inline constexpr unsigned kBufferFrames = 1920;  // 40 ms
+// Samples go to the device 30 ms at a time, and it never holds more than 50 ms: a cut
+// (snd_pcm_drop) is immediate whatever it holds, and a tone from idle starts on an empty device,
+// so neither size costs latency. The lead sets how far the rendered clock, which the waits
+// follow, runs ahead of what is heard, and how late the program thread may be before a join has
+// a gap (the lead less a period: 20 ms). Fewer, longer periods cost less CPU: the device's
+// client wakes up for each.
+inline constexpr unsigned kPeriodFrames = 1920;  // 30 ms
+inline constexpr unsigned kBufferFrames = 2880;  // asked for; a device may give more
+inline constexpr unsigned kLeadFrames = 2400;    // 50 ms: the most the device is given to hold
 // Without a device the machine is brought up to the system clock this often.
 inline constexpr std::chrono::milliseconds kSystemClockStep{5};
 // How long the clock waits for a request that is about to follow the sounding tone.
@@ -87,10 +88,9 @@ class SoundOutput final : public ToneWait {
   void run();
   void step_device();
   void step_system_clock();
-  // Hands samples to the device as room comes, waiting on the condition variable (so a cut or
-  // the end is seen at once). False when a cut or the end came first, or the device failed.
-  bool write_to_device(const std::int16_t* samples, std::size_t frames,
-                       std::unique_lock<std::mutex>& lock);
+  // Waits on the condition variable (so a cut or the end is seen at once) until the device
+  // takes `frames` more. False when a cut or the end came first, or the device failed.
+  bool wait_for_room(std::size_t frames, std::unique_lock<std::mutex>& lock);
   void fall_back_to_system_clock();
   bool active() const { return engine_.timer_hooked != 0; }
   bool ring_has_room() const { return engine_.bytes_in_use <= kRingFullAbove; }
@@ -128,6 +128,7 @@ class SoundOutput final : public ToneWait {
   std::uint64_t run_origin_clock_ = 0;  // the system clock's run: where it began
   std::chrono::steady_clock::time_point run_origin_wall_;
   std::vector<std::int16_t> period_;  // the samples of one device period
+  std::chrono::steady_clock::time_point room_expected_at_;  // when the next period should fit
 
   std::thread thread_;
 };

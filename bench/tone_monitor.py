@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""What px-beep sounds like to a listener: its tones recorded from a PulseAudio sink's monitor.
+
+usage: tone_monitor.py PX_BEEP [--rounds N (5)] [--rig DIR (/work/shared/sound-rig)]
+
+Starts the sound rig's headless PulseAudio (start-pulse.sh: a null sink that plays in real time),
+routes px-beep's ALSA "default" to it (asound-rig.conf, RIG_SLAVE=rigpulse) and records the sink's
+monitor with parec. Every block parec hands over is timestamped on arrival; the earliest arrival
+less the block's length places the recording on the system clock when the sink rendered it (a
+late block only makes it look later). A sink renders ahead of what it plays by its latency, as a
+card does; what is heard is that much later, so the sink's latency (pactl, sampled while the tone
+plays, the largest seen) is added.
+
+Each round runs two scenes, the answers written to px-beep's standard input (a pipe):
+  typed ahead  "440\\n1000\\n440\\n" at once, "0\\n" 3.6 s later. On the monitor: the tones'
+               length and gaps (half-amplitude crossings), where the pitch changes, and for each
+               request that waited (its prompt came back late) when the wait ended against the
+               heard end of the tone it waited for: at most 50 ms before. (Of two answers typed
+               at once the second may go in before the first tone has begun, without a wait; the
+               third always waits.)
+  cut          "440\\n", then "0\\n" 0.5 s later: from the write of "0" to the start of silence
+               on the monitor (below -60 dBFS for at least 1 ms, to the end): at most 20 ms.
+Also Enter to the first audible sample on the monitor. Prints each round and median [min-max].
+Needs Debian's pulseaudio, pulseaudio-utils and libasound2-plugins.
+"""
+import argparse, array, os, shutil, signal, statistics, subprocess, sys, tempfile, threading, time
+
+RATE = 48000
+AMPLITUDE = 8000
+PROMPT = b"Please enter the tone you desire, or 0 to quit: "
+TONE_S = 600 * 2048 / 1193182
+QUIET = 32768 / 1000  # -60 dBFS
+
+
+class Monitor:
+    """parec on the rig's monitor; samples with the system-clock time of sample 0."""
+
+    def __init__(self, server):
+        self.proc = subprocess.Popen(
+            ["parec", "--server=" + server, "-d", "rig.monitor", "--raw", "--rate=%d" % RATE,
+             "--channels=1", "--format=s16le", "--latency-msec=5"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.data = bytearray()
+        self.origin = None  # system-clock seconds of sample 0
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        fd = self.proc.stdout.fileno()
+        while True:
+            block = os.read(fd, 4096)
+            now = time.monotonic()
+            if not block:
+                return
+            self.data += block
+            start = now - (len(self.data) // 2) / RATE
+            self.origin = start if self.origin is None else min(self.origin, start)
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGINT)
+        self.proc.wait()
+        self.thread.join()
+        samples = array.array("h")
+        samples.frombytes(bytes(self.data[: len(self.data) // 2 * 2]))
+        return samples, self.origin
+
+
+def sink_latency(server):
+    """The sink's current latency in seconds, as pactl reports it."""
+    out = subprocess.run(["pactl", "--server=" + server, "list", "sinks"], capture_output=True,
+                         text=True).stdout
+    for line in out.splitlines():
+        line = line.strip()
+        if line.startswith("Latency:"):
+            return int(line.split()[1]) / 1e6
+    return 0.0
+
+
+def crossings(s, lo, hi):
+    """Positions where |s| passes half the amplitude: (first, last), interpolated."""
+    half = AMPLITUDE / 2
+    first = last = None
+    for i in range(max(lo, 1), min(hi, len(s))):
+        a, b = abs(s[i - 1]) - half, abs(s[i]) - half
+        if (a < 0) != (b < 0):
+            at = i - 1 + a / (a - b)
+            first = at if first is None else first
+            last = at
+    return first, last
+
+
+def longest_quiet(s, lo, hi):
+    longest = run = 0
+    for i in range(lo, hi):
+        run = run + 1 if abs(s[i]) < AMPLITUDE / 4 else 0
+        longest = max(longest, run)
+    return longest
+
+
+def pitch_change(s, lo, hi):
+    """The first rising zero crossing after which periods are shorter than 80 samples."""
+    ups = [i for i in range(lo + 1, hi) if s[i - 1] < 0 <= s[i]]
+    for a, b in zip(ups, ups[1:]):
+        if b - a < 80:
+            return a
+    return None
+
+
+def silent_from(s, lo):
+    """First index from which every sample is below -60 dBFS."""
+    i = len(s)
+    while i > lo and abs(s[i - 1]) < QUIET:
+        i -= 1
+    return i
+
+
+class PxBeep:
+    def __init__(self, program, env):
+        self.proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, env=env)
+        self.prompts = []  # system-clock times at which a prompt had come
+        self.out = bytearray()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        fd = self.proc.stdout.fileno()
+        while True:
+            block = os.read(fd, 4096)
+            now = time.monotonic()
+            if not block:
+                return
+            before = self.out.count(PROMPT)
+            self.out += block
+            self.prompts += [now] * (self.out.count(PROMPT) - before)
+
+    def type(self, text):
+        self.proc.stdin.write(text)
+        self.proc.stdin.flush()
+        return time.monotonic()
+
+    def wait_prompts(self, n, limit=3.0):
+        end = time.monotonic() + limit
+        while len(self.prompts) < n and time.monotonic() < end:
+            time.sleep(0.001)
+
+    def finish(self):
+        self.proc.stdin.close()
+        self.proc.wait()
+        self.thread.join()
+
+
+def scene_typed_ahead(program, env, server):
+    mon = Monitor(server)
+    time.sleep(0.3)
+    px = PxBeep(program, env)
+    px.wait_prompts(1)
+    time.sleep(0.2)
+    enter = px.type(b"440\n1000\n440\n")
+    latency = 0.0
+    for _ in range(14):
+        time.sleep(0.25)
+        latency = max(latency, sink_latency(server))
+    px.type(b"0\n")
+    px.finish()
+    time.sleep(0.2)
+    s, origin = mon.stop()
+    origin += latency
+    at = lambda t: int((t - origin) * RATE)
+    first, last = crossings(s, at(enter) - RATE // 10, len(s))
+    if first is None:
+        return None
+    join = pitch_change(s, int(first) + 100, int(last))
+    # A prompt that came back late ended a request's wait; the tone it waited for ends nearest.
+    heard_ends = [origin + first / RATE + k * TONE_S for k in (1, 2, 3)]
+    waits = [p for p in px.prompts if p - enter > 0.1]
+    early = [min(heard_ends, key=lambda e: abs(e - p)) - p for p in waits]
+    return {
+        "sink latency, ms": latency * 1e3,
+        "enter to heard": (origin + first / RATE - enter) * 1e3,
+        "prompts after Enter, ms": [round((p - enter) * 1e3, 1) for p in px.prompts],
+        "sound, s": (last - first) / RATE,
+        "longest quiet run inside, samples": longest_quiet(s, int(first) + 2, int(last) - 2),
+        "first pitch change after onset, s": (join - first) / RATE if join else float("nan"),
+        "wait end before heard end, ms (latest wait)": max(early) * 1e3 if early else float("nan"),
+    }
+
+
+def scene_cut(program, env, server):
+    mon = Monitor(server)
+    time.sleep(0.3)
+    px = PxBeep(program, env)
+    px.wait_prompts(1)
+    time.sleep(0.2)
+    enter = px.type(b"440\n")
+    time.sleep(0.25)
+    latency = sink_latency(server)
+    time.sleep(0.25)
+    zero = px.type(b"0\n")
+    px.finish()
+    time.sleep(0.3)
+    s, origin = mon.stop()
+    origin += latency
+    at = lambda t: int((t - origin) * RATE)
+    first, _ = crossings(s, at(enter) - RATE // 10, len(s))
+    if first is None:
+        return None
+    quiet = silent_from(s, int(first))
+    return {
+        "sink latency, ms": latency * 1e3,
+        "enter to heard": (origin + first / RATE - enter) * 1e3,
+        "cut: 0 to silence, ms": (origin + quiet / RATE - zero) * 1e3,
+    }
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program")
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--rig", default="/work/shared/sound-rig")
+    args = ap.parse_args()
+    work = tempfile.mkdtemp(prefix="tone-monitor-")
+    pulse = subprocess.Popen(["sh", os.path.join(args.rig, "start-pulse.sh"), work],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = "unix:" + os.path.join(work, "native")
+    try:
+        for _ in range(50):
+            if subprocess.run(["pactl", "--server=" + server, "info"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.1)
+        env = dict(os.environ)
+        env.pop("PULSE_SERVER", None)
+        env.update(ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" +
+                   os.path.join(args.rig, "asound-rig.conf"),
+                   RIG_SLAVE="rigpulse", RIG_PULSE=server,
+                   RIG_CAPTURE=os.path.join(work, "tap.raw"))
+        figures = {}
+        for r in range(args.rounds):
+            for scene in (scene_typed_ahead, scene_cut):
+                result = scene(args.program, env, server)
+                print("round %d %s: %s" % (r + 1, scene.__name__[6:], "no sound" if result is None
+                      else ", ".join("%s %s" % (k, v if isinstance(v, list) else "%.4g" % v)
+                                     for k, v in result.items())), flush=True)
+                for k, v in (result or {}).items():
+                    if isinstance(v, list):
+                        continue
+                    figures.setdefault(scene.__name__[6:] + ": " + k, []).append(v)
+        print()
+        for k, v in figures.items():
+            print("%-60s median %9.4g [%.4g - %.4g]" % (k, statistics.median(v), min(v), max(v)))
+    finally:
+        pulse.terminate()
+        pulse.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
