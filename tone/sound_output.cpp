@@ -15,7 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kNanosPerSecond = 1'000'000'000;
-constexpr std::chrono::nanoseconds kRoomWaitSlack = std::chrono::milliseconds(2);
+constexpr std::chrono::nanoseconds kRoomWaitSlack = std::chrono::milliseconds(1);
 
 // alsa-lib prints its own lines on a failed open unless told otherwise; a machine without a
 // sound card is normal here, not an error.

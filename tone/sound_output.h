@@ -27,13 +27,13 @@ namespace tone {
 
 // The device as opened.
 inline constexpr unsigned kSampleRateHz = 48000;
-// Samples go to the device 30 ms at a time, and it never holds more than 50 ms: a cut
-// (snd_pcm_drop) is immediate whatever it holds, and a tone from idle starts on an empty device,
-// so neither size costs latency. The lead sets how far the rendered clock, which the waits
-// follow, runs ahead of what is heard, and how late the program thread may be before a join has
-// a gap (the lead less a period: 20 ms). Fewer, longer periods cost less CPU: the device's
-// client wakes up for each.
-inline constexpr unsigned kPeriodFrames = 1920;  // 30 ms
+// Samples go to the device 30 ms at a time, and it never holds more than 50 ms (the lead): a
+// cut (snd_pcm_drop) is immediate whatever it holds, and a tone from idle starts on an empty
+// device, so neither size costs latency. The lead is how far the rendered clock, which the waits
+// follow, runs ahead of what is heard; the lead less a period (20 ms) is how late the clock's
+// thread may wake before the device runs dry. Fewer, longer periods cost less CPU (the device's
+// client wakes up for each); 40 ms periods ran dry now and then on a loaded machine.
+inline constexpr unsigned kPeriodFrames = 1440;  // 30 ms
 inline constexpr unsigned kBufferFrames = 2880;  // asked for; a device may give more
 inline constexpr unsigned kLeadFrames = 2400;    // 50 ms: the most the device is given to hold
 // Without a device the machine is brought up to the system clock this often.
