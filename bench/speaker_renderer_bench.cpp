@@ -11,17 +11,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
+#include <vector>
 
+#include "tests/tone/rendered_tones.h"
 #include "tests/tone/wave_analysis.h"
 #include "tone/pc_hardware.h"
-#include "tone/speaker_renderer.h"
 #include "tone/tone_engine.h"
 
 namespace {
 
 constexpr unsigned kRate = 48000;
-constexpr std::size_t kPeriod = 960;
 
 double cpu_seconds() {
   rusage usage{};
@@ -30,36 +29,14 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// `tones` tones of `frequency` back to back, rendered from the first interrupt to the rest.
-tone_test::Samples render(std::int16_t frequency, int tones) {
-  tone::PcHardware hw;
-  tone::ToneEngine engine{hw};
-  tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
-  for (int i = 0; i < tones; ++i) tone::tone_append(engine, tone::kToneKind, frequency, 400);
-  tone::tone_start(engine);
-  tone::run_until_interrupt(hw, hw.now + tone::kPitFullCount + 2048);
-  tone::SpeakerRenderer renderer(kRate);
-  renderer.restart(hw.now);
-  tone_test::Samples out;
-  for (;;) {
-    while (tone::run_speaker_until_interrupt(hw, renderer.clock_needed_for(kPeriod), &renderer)) {
-    }
-    const std::size_t at = out.size();
-    out.resize(at + kPeriod);
-    renderer.take(out.data() + at, kPeriod);
-    if (engine.timer_hooked == 0 && renderer.frames_until_rest() == 0) break;
-  }
-  tone::tone_end(engine);
-  return out;
-}
-
 }  // namespace
 
 int main() {
   std::printf("renderer cost (machine, engine and band-limited steps), 30 tones = 30.9 s of sound\n");
   for (const std::int16_t frequency : {440, 3000, 12000, 32767}) {
     const double before = cpu_seconds();
-    const tone_test::Samples s = render(frequency, 30);
+    const tone_test::Samples s =
+        tone_test::play_and_render(std::vector<std::int16_t>(30, frequency), kRate);
     const double cpu = cpu_seconds() - before;
     const double seconds = static_cast<double>(s.size()) / kRate;
     std::printf("  %5d Hz: %6.3f ms CPU per second of sound\n", frequency, 1e3 * cpu / seconds);
@@ -70,7 +47,7 @@ int main() {
   for (const std::int16_t frequency :
        {37, 100, 440, 1000, 2000, 3000, 5000, 8000, 10000, 12000, 16000, 32767}) {
     const std::uint16_t divisor = *tone::tone_divisor(frequency);
-    const tone_test::Samples s = render(frequency, 1);
+    const tone_test::Samples s = tone_test::play_and_render({frequency}, kRate);
     const double pitch = tone::kPitClockHz / static_cast<double>(divisor);
     const double level = tone_test::audible_level_dbfs(s, kRate);
     if (pitch < 20000) {

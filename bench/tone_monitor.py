@@ -32,6 +32,20 @@ TONE_S = 600 * 2048 / 1193182
 QUIET = 32768 / 1000  # -60 dBFS
 
 
+def read_timestamped(pipe, on_block):
+    """Reads `pipe` on a thread of its own, calling on_block(bytes, arrival time) for each block."""
+    def read():
+        while True:
+            block = os.read(pipe.fileno(), 4096)
+            now = time.monotonic()
+            if not block:
+                return
+            on_block(block, now)
+    thread = threading.Thread(target=read, daemon=True)
+    thread.start()
+    return thread
+
+
 class Monitor:
     """parec on the rig's monitor; samples with the system-clock time of sample 0."""
 
@@ -42,19 +56,12 @@ class Monitor:
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.data = bytearray()
         self.origin = None  # system-clock seconds of sample 0
-        self.thread = threading.Thread(target=self._read, daemon=True)
-        self.thread.start()
+        self.thread = read_timestamped(self.proc.stdout, self._block)
 
-    def _read(self):
-        fd = self.proc.stdout.fileno()
-        while True:
-            block = os.read(fd, 4096)
-            now = time.monotonic()
-            if not block:
-                return
-            self.data += block
-            start = now - (len(self.data) // 2) / RATE
-            self.origin = start if self.origin is None else min(self.origin, start)
+    def _block(self, block, now):
+        self.data += block
+        start = now - (len(self.data) // 2) / RATE
+        self.origin = start if self.origin is None else min(self.origin, start)
 
     def stop(self):
         self.proc.send_signal(signal.SIGINT)
@@ -120,19 +127,12 @@ class PxBeep:
                                      stderr=subprocess.DEVNULL, env=env)
         self.prompts = []  # system-clock times at which a prompt had come
         self.out = bytearray()
-        self.thread = threading.Thread(target=self._read, daemon=True)
-        self.thread.start()
+        self.thread = read_timestamped(self.proc.stdout, self._block)
 
-    def _read(self):
-        fd = self.proc.stdout.fileno()
-        while True:
-            block = os.read(fd, 4096)
-            now = time.monotonic()
-            if not block:
-                return
-            before = self.out.count(PROMPT)
-            self.out += block
-            self.prompts += [now] * (self.out.count(PROMPT) - before)
+    def _block(self, block, now):
+        before = self.out.count(PROMPT)
+        self.out += block
+        self.prompts += [now] * (self.out.count(PROMPT) - before)
 
     def type(self, text):
         self.proc.stdin.write(text)
@@ -150,67 +150,65 @@ class PxBeep:
         self.thread.join()
 
 
+class Take:
+    """One recorded run: `answers` typed at once, "0" `seconds` later."""
+
+    def __init__(self, program, env, server, answers, seconds):
+        mon = Monitor(server)
+        time.sleep(0.3)
+        self.px = PxBeep(program, env)
+        self.px.wait_prompts(1)
+        time.sleep(0.2)
+        self.enter = self.px.type(answers)
+        self.latency = 0.0
+        end = self.enter + seconds
+        while time.monotonic() + 0.3 < end:
+            time.sleep(0.2)
+            self.latency = max(self.latency, sink_latency(server))
+        time.sleep(max(0.0, end - time.monotonic()))
+        self.zero = self.px.type(b"0\n")
+        self.px.finish()
+        time.sleep(0.3)
+        self.s, origin = mon.stop()
+        self.origin = origin + self.latency
+        self.first, self.last = crossings(self.s, self.index(self.enter) - RATE // 10, len(self.s))
+
+    def index(self, t):
+        return int((t - self.origin) * RATE)
+
+    def time(self, i):
+        return self.origin + i / RATE
+
+    def common(self):
+        return {"sink latency, ms": self.latency * 1e3,
+                "enter to heard": (self.time(self.first) - self.enter) * 1e3}
+
+
 def scene_typed_ahead(program, env, server):
-    mon = Monitor(server)
-    time.sleep(0.3)
-    px = PxBeep(program, env)
-    px.wait_prompts(1)
-    time.sleep(0.2)
-    enter = px.type(b"440\n1000\n440\n")
-    latency = 0.0
-    for _ in range(14):
-        time.sleep(0.25)
-        latency = max(latency, sink_latency(server))
-    px.type(b"0\n")
-    px.finish()
-    time.sleep(0.2)
-    s, origin = mon.stop()
-    origin += latency
-    at = lambda t: int((t - origin) * RATE)
-    first, last = crossings(s, at(enter) - RATE // 10, len(s))
+    take = Take(program, env, server, b"440\n1000\n440\n", 3.6)
+    s, first, last = take.s, take.first, take.last
     if first is None:
         return None
     join = pitch_change(s, int(first) + 100, int(last))
     # A prompt that came back late ended a request's wait; the tone it waited for ends nearest.
-    heard_ends = [origin + first / RATE + k * TONE_S for k in (1, 2, 3)]
-    waits = [p for p in px.prompts if p - enter > 0.1]
+    heard_ends = [take.time(first) + k * TONE_S for k in (1, 2, 3)]
+    waits = [p for p in take.px.prompts if p - take.enter > 0.1]
     early = [min(heard_ends, key=lambda e: abs(e - p)) - p for p in waits]
-    return {
-        "sink latency, ms": latency * 1e3,
-        "enter to heard": (origin + first / RATE - enter) * 1e3,
-        "prompts after Enter, ms": [round((p - enter) * 1e3, 1) for p in px.prompts],
+    return dict(take.common(), **{
+        "prompts after Enter, ms": [round((p - take.enter) * 1e3, 1) for p in take.px.prompts],
         "sound, s": (last - first) / RATE,
         "longest quiet run inside, samples": longest_quiet(s, int(first) + 2, int(last) - 2),
         "first pitch change after onset, s": (join - first) / RATE if join else float("nan"),
         "wait end before heard end, ms (latest wait)": max(early) * 1e3 if early else float("nan"),
-    }
+    })
 
 
 def scene_cut(program, env, server):
-    mon = Monitor(server)
-    time.sleep(0.3)
-    px = PxBeep(program, env)
-    px.wait_prompts(1)
-    time.sleep(0.2)
-    enter = px.type(b"440\n")
-    time.sleep(0.25)
-    latency = sink_latency(server)
-    time.sleep(0.25)
-    zero = px.type(b"0\n")
-    px.finish()
-    time.sleep(0.3)
-    s, origin = mon.stop()
-    origin += latency
-    at = lambda t: int((t - origin) * RATE)
-    first, _ = crossings(s, at(enter) - RATE // 10, len(s))
-    if first is None:
+    take = Take(program, env, server, b"440\n", 0.5)
+    if take.first is None:
         return None
-    quiet = silent_from(s, int(first))
-    return {
-        "sink latency, ms": latency * 1e3,
-        "enter to heard": (origin + first / RATE - enter) * 1e3,
-        "cut: 0 to silence, ms": (origin + quiet / RATE - zero) * 1e3,
-    }
+    quiet = silent_from(take.s, int(take.first))
+    return dict(take.common(), **{"cut: 0 to silence, ms": (take.time(quiet) - take.zero) * 1e3})
 
 
 def main():

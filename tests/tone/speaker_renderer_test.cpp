@@ -7,9 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <initializer_list>
-#include <memory>
 
+#include "tests/tone/rendered_tones.h"
 #include "tests/tone/wave_analysis.h"
 #include "tone/pc_hardware.h"
 #include "tone/tone_engine.h"
@@ -19,45 +18,15 @@ namespace {
 using tone::kSpeakerAmplitude;
 using tone::kStepReach;
 using tone::SpeakerRenderer;
+using tone_test::play_and_render;
 using tone_test::Samples;
 
 constexpr unsigned kRate = 48000;
-constexpr std::size_t kChunk = 960;
 // 600 fast periods, the program's tone: 600 x 2048 / 1193182 x 48000 = 49432.8 frames.
 constexpr double kToneFrames = 600.0 * 2048 * kRate / tone::kPitClockHz;
-constexpr std::uint16_t kProgramsN = 400;  // 18.2 ticks x 22, rounded: 600 fast periods
 constexpr double kAmplitude = kSpeakerAmplitude;
 
 std::uint16_t divisor_of(std::int16_t frequency) { return *tone::tone_divisor(frequency); }
-
-// The tones queued from idle through the engine, rendered from the timer's first interrupt (the
-// clock's start, as the sound output places it) until the wave rests again.
-Samples play_and_render(std::initializer_list<std::int16_t> frequencies) {
-  tone::PcHardware hw;
-  tone::ToneEngine engine{hw};
-  tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
-  for (const std::int16_t f : frequencies) {
-    EXPECT_EQ(tone::tone_append(engine, tone::kToneKind, f, kProgramsN), tone::AppendResult::done);
-  }
-  tone::tone_start(engine);
-  EXPECT_TRUE(tone::run_until_interrupt(hw, hw.now + tone::kPitFullCount + 2048));
-  SpeakerRenderer renderer(kRate);
-  renderer.restart(hw.now);
-  Samples out;
-  for (;;) {
-    while (tone::run_speaker_until_interrupt(hw, renderer.clock_needed_for(kChunk), &renderer)) {
-    }
-    const bool idle = engine.timer_hooked == 0;
-    // Past the rest, a millisecond and a half of the silence that follows.
-    const std::size_t frames = idle ? std::min(kChunk, renderer.frames_until_rest() + 72) : kChunk;
-    const std::size_t at = out.size();
-    out.resize(at + frames);
-    renderer.take(out.data() + at, frames);
-    if (idle && renderer.frames_until_rest() == 0) break;
-  }
-  tone::tone_end(engine);
-  return out;
-}
 
 TEST(SpeakerRenderer, EachPitchIsCleanAndLastsItsFramesAtItsPitch) {
   std::printf("%8s %8s %12s %12s %16s\n", "asked Hz", "divisor", "pitch Hz", "frames",
