@@ -51,7 +51,7 @@ bool has_sound_after(const fs::path& capture, std::uintmax_t from) {
 }
 
 void cpu_while_sounding(const char* what, int tones) {
-  tone::Speaker speaker;
+  tone::Speaker speaker(tone::SpeakerPlaces::none());
   const double cpu_before = cpu_seconds();
   const Clock::time_point wall_before = Clock::now();
   for (int i = 0; i < tones; ++i) speaker.play(static_cast<std::int16_t>(440 + 440 * i), 18.2f);
@@ -63,7 +63,7 @@ void cpu_while_sounding(const char* what, int tones) {
 }
 
 void cpu_per_second_of_sound() {
-  tone::Speaker speaker;
+  tone::Speaker speaker(tone::SpeakerPlaces::none());
   const double cpu_before = cpu_seconds();
   for (int i = 0; i < 5; ++i) speaker.play(440, 18.2f);
   speaker.wait_silent();
@@ -76,7 +76,7 @@ void cpu_per_second_of_sound() {
 // Play to the first sounding sample in the file the device writes: the real path, from the
 // request through the clock's start at the timer's first interrupt to the device.
 void play_to_first_sound(const char* what, const fs::path& capture, int plays) {
-  tone::Speaker speaker;
+  tone::Speaker speaker(tone::SpeakerPlaces::none());
   std::vector<double> ms;
   for (int i = 0; i < plays; ++i) {
     speaker.wait_silent();

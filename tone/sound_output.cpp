@@ -133,8 +133,12 @@ class SoundOutput::Device {
   snd_pcm_sframes_t lead_frames_ = kLeadFrames;
 };
 
-SoundOutput::SoundOutput(PcHardware& hw, ToneEngine& engine)
-    : hw_(hw), engine_(engine), device_(Device::open()) {
+SoundOutput::SoundOutput(PcHardware& hw, ToneEngine& engine,
+                         std::unique_ptr<KernelSpeaker> kernel_speaker)
+    : hw_(hw),
+      engine_(engine),
+      device_(kernel_speaker ? nullptr : Device::open()),
+      kernel_speaker_(std::move(kernel_speaker)) {
   has_device_ = device_ != nullptr;
   if (device_) renderer_ = SpeakerRenderer(device_->rate_hz());
   parked_ = true;
@@ -165,6 +169,7 @@ void SoundOutput::shutdown() {
     device_->drop();
     device_.reset();
   }
+  if (kernel_speaker_) kernel_speaker_->off();
 }
 
 SoundOutput::Request::Request(SoundOutput& output) : output_(output) {
@@ -241,6 +246,7 @@ void SoundOutput::start_run() {
     const std::uint64_t from = hw_.now;
     interrupted = run_until_interrupt(hw_, from + kLongestToFirstInterrupt);
     clocks_ahead_ += hw_.now - from;
+    follow_speaker();
     run_origin_clock_ = hw_.now;
     run_origin_wall_ = Clock::now();
     renderer_.restart(hw_.now);
@@ -253,6 +259,7 @@ void SoundOutput::start_run() {
 // the wave is silent from here.
 void SoundOutput::drop_queued() {
   if (device_) device_->drop();
+  if (kernel_speaker_) kernel_speaker_->off();
   renderer_.silence();
   running_ = false;
 }
@@ -381,9 +388,20 @@ bool SoundOutput::advance_to(std::uint64_t clock, SpeakerRenderer* renderer) {
   for (;;) {
     {
       InterruptsOff off(hw_);
-      if (!run_speaker_until_interrupt(hw_, clock, renderer)) return !active();
+      const bool interrupted = run_speaker_until_interrupt(hw_, clock, renderer);
+      follow_speaker();
+      if (!interrupted) return !active();
     }
     after_interrupt();
+  }
+}
+
+void SoundOutput::follow_speaker() {
+  if (!kernel_speaker_) return;
+  if (speaker_level(hw_) == SpeakerLevel::silent) {
+    kernel_speaker_->off();
+  } else {
+    kernel_speaker_->sound(hw_.pit[2].reload);
   }
 }
 

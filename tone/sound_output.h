@@ -3,7 +3,8 @@
 // each, so what is heard and what the engine counts never drift apart; the speaker's wave is
 // rendered band-limited from the exact instants of its level changes (SpeakerRenderer). Without
 // a device the machine follows the system clock in small steps, with the same timing and no
-// sound. While no tone sounds the thread sleeps; a tone from idle starts the clock again with
+// sound, or with the kernel's PC speaker following the modelled one (the pitch of each square
+// wave and each stop, as the speaker starts it). While no tone sounds the thread sleeps; a tone from idle starts the clock again with
 // the timer's first interrupt at the request, on an empty device.
 //
 // The program's waits (a request waiting for the sounding tone, waiting for silence) block on a
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tone/kernel_speaker.h"
 #include "tone/pc_hardware.h"
 #include "tone/speaker_renderer.h"
 #include "tone/tone_engine.h"
@@ -46,14 +48,19 @@ std::uint64_t clocks_in(std::chrono::nanoseconds span);
 
 class SoundOutput final : public ToneWait {
  public:
-  // Opens the device, or finds there is none (then ALSA prints nothing), and starts the thread.
-  SoundOutput(PcHardware& hw, ToneEngine& engine);
+  // With a kernel speaker, the machine follows the system clock and the speaker follows the
+  // modelled one; else opens the sound device, or finds there is none (then ALSA prints
+  // nothing). Starts the thread.
+  SoundOutput(PcHardware& hw, ToneEngine& engine,
+              std::unique_ptr<KernelSpeaker> kernel_speaker = nullptr);
   ~SoundOutput();
   SoundOutput(const SoundOutput&) = delete;
   SoundOutput& operator=(const SoundOutput&) = delete;
 
   // Whether the sound device opened at start.
   bool has_device() const { return has_device_; }
+  // The kernel's PC speaker, when the sound goes there (null otherwise).
+  const KernelSpeaker* kernel_speaker() const { return kernel_speaker_.get(); }
 
   // Brackets one request of the program, from before its wait to after its tone_start. While
   // one is open, the clock holds still after an interrupt that lets the request go on (the
@@ -100,12 +107,16 @@ class SoundOutput final : public ToneWait {
   // level at its instant. Answers whether the engine is idle there.
   bool advance_to(std::uint64_t clock, SpeakerRenderer* renderer);
   void after_interrupt();
+  // The kernel speaker takes the modelled speaker's pitch, or goes off. Interrupts are off.
+  void follow_speaker();
   void park();
   void catch_up();
 
   PcHardware& hw_;
   ToneEngine& engine_;
   std::unique_ptr<Device> device_;  // used by the thread only; null without a sound device
+  // The real PC speaker; used by the thread only, and by shutdown() once the thread has ended.
+  std::unique_ptr<KernelSpeaker> kernel_speaker_;
   bool has_device_ = false;
 
   std::mutex mutex_;

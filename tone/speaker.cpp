@@ -39,11 +39,12 @@ struct Speaker::Impl {
   bool ended = false;
 };
 
-Speaker::Speaker() : impl_(std::make_unique<Impl>()) {
+Speaker::Speaker(const SpeakerPlaces& places) : impl_(std::make_unique<Impl>()) {
   // The queue's block, as DOS would hand it out: a failure is the program's error 7.
   tone_startup(impl_->engine,
                std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[kBlockBytes]));
-  impl_->output.emplace(impl_->hw, impl_->engine);
+  impl_->output.emplace(impl_->hw, impl_->engine,
+                        KernelSpeaker::find(places, system_speaker_calls()));
 }
 
 Speaker::~Speaker() { end(); }

@@ -1,17 +1,21 @@
 // The program's view of the tone engine: the emulated timer and speaker, sounding on the
-// sound device (or kept in time by the system clock where there is none).
+// machine's own PC speaker where this user may sound it, else on the sound device (or kept in
+// time by the system clock where there is neither).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+
+#include "tone/kernel_speaker.h"
 
 namespace tone {
 
 class Speaker {
  public:
   // The engine's start-up: obtains the tone queue's block (ProgramError 7 when it cannot) and
-  // leaves the speaker off and the timer at its standard rate.
-  Speaker();
+  // leaves the speaker off and the timer at its standard rate. Chooses where the sound goes,
+  // once: a PC speaker found at `places` (KernelSpeaker::find), else the sound device.
+  explicit Speaker(const SpeakerPlaces& places = SpeakerPlaces::system());
   // Runs end() if it has not run.
   ~Speaker();
   Speaker(const Speaker&) = delete;

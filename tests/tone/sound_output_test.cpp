@@ -125,7 +125,7 @@ TEST(SoundOutputCapture, TwoTonesJoinWithoutAGapAndLastTheirPeriodsToTheSample) 
 TEST(SoundOutputCapture, SpeakerPlaysOneToneOf600Periods) {
   CaptureRig rig;
   {
-    tone::Speaker speaker;
+    tone::Speaker speaker(tone::SpeakerPlaces::none());
     speaker.play(440, 18.2f);
     // The file rig does not pace playback, so the whole tone may already be rendered here:
     // whether it still sounds right after play() is up to the scheduler.
@@ -144,7 +144,7 @@ TEST(SoundOutputCapture, SpeakerPlaysOneToneOf600Periods) {
 
 TEST(SoundOutputSystemClock, ToneKeepsItsLengthWithoutADevice) {
   NoDevice no_device;
-  tone::Speaker speaker;
+  tone::Speaker speaker(tone::SpeakerPlaces::none());
   const auto asked = std::chrono::steady_clock::now();
   // n = 88: 132 fast periods, 226.6 ms; long enough that a busy machine's scheduling cannot
   // end it before the check right after play().
@@ -198,7 +198,7 @@ std::chrono::steady_clock::duration wait_for_silence(tone::Speaker& speaker) {
 
 TEST(SoundOutputSystemClock, ZeroDurationAndTheEndSilenceAtOnce) {
   NoDevice no_device;
-  tone::Speaker speaker;
+  tone::Speaker speaker(tone::SpeakerPlaces::none());
   speaker.play(440, 18.2f);
   speaker.play(440, 0.0f);
   EXPECT_LT(wait_for_silence(speaker), kHalfTone) << "the zero duration cut the tone off";
@@ -210,7 +210,7 @@ TEST(SoundOutputSystemClock, ZeroDurationAndTheEndSilenceAtOnce) {
 
 TEST(SoundOutputSystemClock, RefusedRequestsAreIllegalFunctionCalls) {
   NoDevice no_device;
-  tone::Speaker speaker;
+  tone::Speaker speaker(tone::SpeakerPlaces::none());
   struct Case {
     const char* name;
     std::int16_t frequency;
