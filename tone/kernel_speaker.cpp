@@ -98,12 +98,16 @@ class SystemSpeakerCalls final : public SpeakerCalls {
 // What the silence hook needs, set before it is installed: it runs in signal handlers.
 std::atomic<int> g_silence_fd{-1};
 std::atomic<int> g_silence_interface{0};
+// Set by the hook: the speaker is off whatever was sent last (after a stop and continue, the
+// tone that still sounds in the model is sent again).
+std::atomic<bool> g_silenced{false};
 const input_event kOffEvent = tone_event(0);
-static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 void silence_now() {
   const int fd = g_silence_fd.load();
   if (fd < 0) return;
+  g_silenced = true;
   if (g_silence_interface.load() == static_cast<int>(SpeakerInterface::input_device)) {
     [[maybe_unused]] const ssize_t ignored = ::write(fd, &kOffEvent, sizeof kOffEvent);
   } else {
@@ -185,6 +189,7 @@ void KernelSpeaker::sound(std::uint32_t count) {
 void KernelSpeaker::off() { send(0); }
 
 bool KernelSpeaker::send(std::uint32_t value) {
+  if (g_silenced.exchange(false)) sent_ = 0;
   if (value == sent_) return true;
   const bool sent = interface_ == SpeakerInterface::input_device
                         ? calls_.send_event_tone(fd_, value)
