@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -216,6 +218,10 @@ TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
       tone::SoundOutput::Request request(output);
       tone::play_tone(engine, 3000, 18.2f, output);
     }
+    // Cut once the tone has begun: the clock tells the speaker in the same locked step in which
+    // the interrupt starts the tone, so once that step is over the speaker has the pitch.
+    while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    { tone::InterruptsOff began(hw); }
     tone::tone_stop(engine);
     output.cut();
     output.wait_silent();
