@@ -14,7 +14,6 @@
 #include <fstream>
 #include <string_view>
 
-#include "platform/exit_guard.h"
 #include "tone/kernel_tone_values.h"
 
 namespace tone {
@@ -95,16 +94,18 @@ class SystemSpeakerCalls final : public SpeakerCalls {
   void close(int fd) override { ::close(fd); }
 };
 
-// What the silence hook needs, set before it is installed: it runs in signal handlers.
+// What silence_from_handler needs, set when the speaker is chosen: it runs in signal handlers.
 std::atomic<int> g_silence_fd{-1};
 std::atomic<int> g_silence_interface{0};
-// Set by the hook: the speaker is off whatever was sent last (after a stop and continue, the
-// tone that still sounds in the model is sent again).
+// Set by the handler: the speaker is off whatever was sent last, so the next change is sent even
+// when it repeats the last value.
 std::atomic<bool> g_silenced{false};
 const input_event kOffEvent = tone_event(0);
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-void silence_now() {
+}  // namespace
+
+void KernelSpeaker::silence_from_handler() {
   const int fd = g_silence_fd.load();
   if (fd < 0) return;
   g_silenced = true;
@@ -114,8 +115,6 @@ void silence_now() {
     ::ioctl(fd, KIOCSOUND, 0UL);
   }
 }
-
-}  // namespace
 
 SpeakerPlaces SpeakerPlaces::system() {
   return {"/dev/input", "/sys/class/input", "/dev/tty", {"/dev/tty0", "/dev/console"}};
@@ -162,20 +161,16 @@ std::unique_ptr<KernelSpeaker> KernelSpeaker::find(const SpeakerPlaces& places,
 KernelSpeaker::KernelSpeaker(SpeakerCalls& calls, int fd, SpeakerInterface interface,
                              std::string path)
     : calls_(calls), fd_(fd), interface_(interface), path_(std::move(path)) {
-  // The hook writes to the descriptor itself: only for the system's own calls.
+  // The handler writes to the descriptor itself: only for the system's own calls.
   if (&calls_ == &system_speaker_calls()) {
     g_silence_interface = static_cast<int>(interface_);
     g_silence_fd = fd_;
-    platform::exit_guard::set_silence_hook(silence_now);
   }
 }
 
 KernelSpeaker::~KernelSpeaker() {
   off();
-  if (g_silence_fd.load() == fd_ && &calls_ == &system_speaker_calls()) {
-    platform::exit_guard::set_silence_hook(nullptr);
-    g_silence_fd = -1;
-  }
+  if (g_silence_fd.load() == fd_ && &calls_ == &system_speaker_calls()) g_silence_fd = -1;
   calls_.close(fd_);
 }
 

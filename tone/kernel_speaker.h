@@ -60,9 +60,12 @@ class KernelSpeaker {
   // on the controlling terminal when it is a virtual console; KIOCSOUND on each of the
   // consoles that can be opened and allows it. The console ways need the kernel to have a tone
   // device. Null when there is none. The speaker is off when it is handed back (a run killed
-  // before may have left it sounding), and every way the program ends or stops turns it off
-  // first (the terminal's silence hook) until it is destroyed.
+  // before may have left it sounding).
   static std::unique_ptr<KernelSpeaker> find(const SpeakerPlaces& places, SpeakerCalls& calls);
+  // Turns off the speaker found with the system's calls, if one lives: async-signal-safe (a
+  // write or an ioctl on a descriptor kept in lock-free atomics), for the terminal's silence
+  // hook, which runs first on every way the program ends or stops.
+  static void silence_from_handler();
   ~KernelSpeaker();
   KernelSpeaker(const KernelSpeaker&) = delete;
   KernelSpeaker& operator=(const KernelSpeaker&) = delete;

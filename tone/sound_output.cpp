@@ -21,6 +21,19 @@ constexpr std::chrono::nanoseconds kRoomWaitSlack = std::chrono::milliseconds(1)
 // sound card is normal here, not an error.
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 
+// How many times the terminal's silence hook has run: before every stop, and first on every way
+// out. A lock-free count, so the hook may run in a signal handler; each output's thread compares
+// it with the count it has dealt with.
+std::atomic<unsigned> g_stops{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+// The silence hook: the PC speaker goes off at once; a tone on the sound device is cut by the
+// clock's thread as soon as it runs again (snd_pcm_drop may not be called here).
+void silence_for_stop() {
+  KernelSpeaker::silence_from_handler();
+  g_stops.fetch_add(1);
+}
+
 }  // namespace
 
 std::uint64_t clocks_in(std::chrono::nanoseconds span) {
@@ -143,6 +156,9 @@ SoundOutput::SoundOutput(PcHardware& hw, ToneEngine& engine,
   if (device_) renderer_ = SpeakerRenderer(device_->rate_hz());
   parked_ = true;
   parked_wall_ = Clock::now();
+  stops_seen_ = g_stops.load();
+  // Harmless with no output alive, so it stays once set.
+  platform::exit_guard::set_silence_hook(silence_for_stop);
   // Signals that ask to end, stop or resize are for the program's thread: the clock's thread
   // starts with them blocked. A fault is handled in the thread it happens in (the terminal is
   // put back from there), on a signal stack of the thread's own.
@@ -264,12 +280,25 @@ void SoundOutput::drop_queued() {
   running_ = false;
 }
 
+bool SoundOutput::stop_came() const { return g_stops.load() != stops_seen_; }
+
+// Cut as the program cuts a tone: after the continue the tone is not taken up again, and a
+// request that waited for it goes on with a tone of its own.
+void SoundOutput::forget_sounding_tone() {
+  stops_seen_ = g_stops.load();
+  InterruptsOff off(hw_);
+  // After the end hook the engine is no longer the output's to reset.
+  if (active()) tone_stop(engine_);
+}
+
 void SoundOutput::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
-    if (cut_requested_.exchange(false)) {
+    const bool stopped = stop_came();
+    if (cut_requested_.exchange(false) || stopped) {
       draining_ = false;
       lock.unlock();
+      if (stopped) forget_sounding_tone();
       drop_queued();
       lock.lock();
       continue;
@@ -291,6 +320,8 @@ void SoundOutput::run() {
         changed_.notify_all();
       }
       changed_.wait(lock, [&] { return stopping_ || active() || cut_requested_; });
+      // A stop while idle cut nothing: the tone that wakes the clock is a new one.
+      stops_seen_ = g_stops.load();
       continue;
     }
     parked_ = false;
@@ -317,6 +348,8 @@ void SoundOutput::step_device() {
   }
   period_.resize(frames);
   const bool idle = advance_to(renderer_.clock_needed_for(frames), &renderer_);
+  // Stopped while the period was rendered: none of it goes out.
+  if (stop_came()) return;
   // When the engine has gone idle, the run ends where its last step has settled: the device is
   // left holding sound only, so a tone that follows soon joins it without silence in front.
   const std::size_t count = idle ? std::min(frames, renderer_.frames_until_rest()) : frames;
@@ -337,7 +370,7 @@ void SoundOutput::step_device() {
 }
 
 bool SoundOutput::wait_for_room(std::size_t frames, std::unique_lock<std::mutex>& lock) {
-  const auto interrupted = [&] { return stopping_ || cut_requested_.load(); };
+  const auto interrupted = [&] { return stopping_ || cut_requested_.load() || stop_came(); };
   // Until the device has played what the missing room takes, and a little more: a sound
   // server's clock is read in steps, so waking right on time often finds it short.
   const auto time_of = [&](std::int64_t frames_missing) {
@@ -374,8 +407,9 @@ void SoundOutput::step_system_clock() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait_until(lock, Clock::now() + kSystemClockStep,
-                        [&] { return stopping_ || cut_requested_.load(); });
+                        [&] { return stopping_ || cut_requested_.load() || stop_came(); });
   }
+  if (stop_came()) return;
   const bool idle =
       advance_to(run_origin_clock_ + clocks_in(Clock::now() - run_origin_wall_), nullptr);
   if (idle) running_ = false;
@@ -398,7 +432,7 @@ bool SoundOutput::advance_to(std::uint64_t clock, SpeakerRenderer* renderer) {
 
 void SoundOutput::follow_speaker() {
   if (!kernel_speaker_) return;
-  if (speaker_level(hw_) == SpeakerLevel::silent) {
+  if (speaker_level(hw_) == SpeakerLevel::silent || stop_came()) {
     kernel_speaker_->off();
   } else {
     kernel_speaker_->sound(hw_.pit[2].reload);

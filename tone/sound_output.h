@@ -9,6 +9,11 @@
 //
 // The program's waits (a request waiting for the sounding tone, waiting for silence) block on a
 // condition variable that the thread signals after each timer interrupt: they use no CPU.
+//
+// A stop (SIGTSTP) cuts a sounding tone: the terminal's silence hook, which runs before the
+// stop, turns the PC speaker off and marks the stop; the thread, before it renders or sends
+// anything more, cuts the tone as the program's own cut does (engine and device), so after the
+// continue it is not taken up again. A stop while idle changes nothing.
 #pragma once
 
 #include <atomic>
@@ -99,6 +104,9 @@ class SoundOutput final : public ToneWait {
   // takes `frames` more. False when a cut or the end came first, or the device failed.
   bool wait_for_room(std::size_t frames, std::unique_lock<std::mutex>& lock);
   void fall_back_to_system_clock();
+  // Whether the silence hook ran (a stop, or the way out) since the thread last dealt with it.
+  bool stop_came() const;
+  void forget_sounding_tone();
   bool active() const { return engine_.timer_hooked != 0; }
   bool ring_has_room() const { return engine_.bytes_in_use <= kRingFullAbove; }
   void start_run();
@@ -134,6 +142,7 @@ class SoundOutput final : public ToneWait {
   std::uint64_t clocks_ahead_ = 0;
 
   // The thread's own.
+  unsigned stops_seen_ = 0;  // the silence hook's runs dealt with
   bool running_ = false;  // a run of samples (or system-clock steps) goes on
   SpeakerRenderer renderer_{kSampleRateHz};
   std::uint64_t run_origin_clock_ = 0;  // the system clock's run: where it began

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/tone/alsa_config.h"
+#include "tests/tone/stop_path.h"
 #include "tone/kernel_tone_values.h"
 #include "tone/sound_output.h"
 #include "tone/tone_engine.h"
@@ -233,6 +234,42 @@ TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
       {path, 0},   {path, *tone::event_value_for_count(2711)},
       {path, *tone::event_value_for_count(1193)}, {path, 0},
       {path, *tone::event_value_for_count(397)},  {path, 0}};
+  EXPECT_EQ(kernel.sent, expected);
+}
+
+// A stop while the speaker sounds: the terminal's silence hook turns it off before the stop (the
+// system's calls only; the fake sees the clock's thread turn it off), and after the continue the
+// tone is not sent again; the next answer's tone is.
+TEST(KernelSpeaker, AToneSoundingAtAStopIsNotSentAgainAfterTheContinue) {
+  const tone_test::AlsaConfig no_card(tone_test::kNoCard);
+  FakeKernel kernel;
+  kernel.dirs["/dev/input"] = {"event0"};
+  kernel.nodes = {{"/dev/input/event0", kSpeaker}};
+  tone::PcHardware hw;
+  tone::ToneEngine engine{hw};
+  tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
+  {
+    tone::SoundOutput output(hw, engine, KernelSpeaker::find(places(), kernel));
+    {
+      tone::SoundOutput::Request request(output);
+      tone::play_tone(engine, 440, 3000.0f, output);  // 112 s
+    }
+    while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tone_test::stop_and_continue(hw);
+    output.wait_silent();
+    EXPECT_EQ(engine.timer_hooked, 0);
+    {
+      tone::SoundOutput::Request request(output);
+      tone::play_tone(engine, 1000, 2.0f, output);
+    }
+    output.wait_silent();
+    tone::tone_end(engine);
+    output.shutdown();
+  }
+  const std::string path = "/dev/input/event0";
+  const std::vector<std::pair<std::string, std::uint32_t>> expected{
+      {path, 0}, {path, *tone::event_value_for_count(2711)}, {path, 0},
+      {path, *tone::event_value_for_count(1193)}, {path, 0}};
   EXPECT_EQ(kernel.sent, expected);
 }
 

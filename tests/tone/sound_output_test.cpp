@@ -3,6 +3,9 @@
 #include "tone/sound_output.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,10 +15,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/tone/alsa_config.h"
 #include "tests/tone/wave_analysis.h"
+#include "tests/tone/stop_path.h"
 #include "tone/program_error.h"
 #include "tone/speaker.h"
 
@@ -41,6 +46,7 @@ class CaptureRig : public AlsaConfig {
     std::error_code ignored;
     fs::remove(capture_path(), ignored);
   }
+  static fs::path path() { return capture_path(); }
   Samples samples() const {
     std::ifstream in(capture_path(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -140,6 +146,176 @@ TEST(SoundOutputCapture, SpeakerPlaysOneToneOf600Periods) {
   // the timer's first interrupt comes right after it (no silence is queued in front).
   EXPECT_NEAR(sound.begin, tone::kStepReach, 0.1);
   EXPECT_GT(s[static_cast<std::size_t>(sound.begin) + 2], 0) << "the wave starts on its high half";
+}
+
+// The longest tone there is (65535 fast periods, 112 s): only a cut ends it within a test.
+constexpr float kLongestDuration = 3000.0f;
+constexpr double kFramesPerPeriod = 2048.0 * 48000 / 1193182;
+// 2 ticks: n = 44, 66 fast periods.
+constexpr double kShortToneFrames = 66 * kFramesPerPeriod;
+
+// Where a run of at least `length` samples within +-A/4 begins, from `from` on: a tone's own
+// zero crossings last a sample or two.
+std::size_t first_quiet_run(const Samples& s, std::size_t from, std::size_t length) {
+  std::size_t run = 0;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    run = std::abs(s[i]) < kAmplitude / 4 ? run + 1 : 0;
+    if (run == length) return i + 1 - length;
+  }
+  return s.size();
+}
+
+// The device's first period of the tone has been written once the clock renders the second
+// (the machine moves on a period before it is written): a period is 17.5 fast periods.
+void until_a_period_is_written(const ToneEngine& engine) {
+  while (engine.remaining_periods == 0 || engine.remaining_periods > tone::kLongestCount - 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST(SoundOutputCapture, AToneSoundingAtAStopIsNotTakenUpAfterTheContinue) {
+  CaptureRig rig;
+  PcHardware hw;
+  ToneEngine engine{hw};
+  tone::tone_startup(engine, new_block());
+  int periods_before_stop = 0;
+  {
+    SoundOutput output(hw, engine);
+    ASSERT_TRUE(output.has_device());
+    {
+      SoundOutput::Request request(output);
+      tone::play_tone(engine, 440, kLongestDuration, output);
+    }
+    until_a_period_is_written(engine);
+    tone_test::stop_and_continue(
+        hw, [&] { periods_before_stop = tone::kLongestCount - engine.remaining_periods; });
+    output.wait_silent();
+    EXPECT_EQ(engine.timer_hooked, 0) << "the engine is idle: the tone was cut, queue and all";
+    // A stop while idle cuts nothing: the next tone plays whole.
+    tone_test::stop_and_continue(hw);
+    {
+      SoundOutput::Request request(output);
+      tone::play_tone(engine, 1000, 2.0f, output);
+    }
+    output.wait_silent();
+    tone::tone_end(engine);
+    output.shutdown();
+  }
+  ASSERT_LT(periods_before_stop, 10000) << "the clock outran the test";
+  const Samples s = rig.samples();
+  // The cut tone, then the next one on a device emptied by the cut: it begins with the step's
+  // reach of near silence.
+  const tone_test::Sound first = tone_test::sound_of(s, kAmplitude);
+  const std::size_t cut_at =
+      first_quiet_run(s, static_cast<std::size_t>(first.begin) + 1, tone::kStepReach / 2);
+  ASSERT_LT(cut_at, s.size());
+  // Nothing of the clock's run after the stop was written: at most the fast period the stop
+  // came in.
+  EXPECT_LE(cut_at - first.begin, (periods_before_stop + 1) * kFramesPerPeriod);
+  EXPECT_NEAR(tone_test::pitch_hz(s, first.begin, static_cast<double>(cut_at), 48000),
+              1193182.0 / 2711, 0.5);
+  const Samples after(s.begin() + static_cast<std::ptrdiff_t>(cut_at), s.end());
+  const tone_test::Sound next = sound_without_gaps(after);
+  EXPECT_NEAR(next.end - next.begin, kShortToneFrames, 1.0);
+  EXPECT_NEAR(tone_test::pitch_hz(after, next.begin, next.end, 48000), 1193182.0 / 1193, 0.05);
+}
+
+// The same with a real SIGTSTP, in a child whose exit guard stops it as the programs' does:
+// its own process group, so the stop is not dropped as it is for an orphaned one.
+TEST(SoundOutputCapture, ARealStopAndContinueCutTheSoundingTone) {
+  CaptureRig rig;
+  int sounding[2];
+  ASSERT_EQ(::pipe(sounding), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);
+    ::close(sounding[0]);
+    platform::exit_guard::arm(-1, nullptr, nullptr, -1);
+    PcHardware hw;
+    ToneEngine engine{hw};
+    tone::tone_startup(engine, new_block());
+    SoundOutput output(hw, engine);
+    {
+      SoundOutput::Request request(output);
+      tone::play_tone(engine, 440, kLongestDuration, output);
+    }
+    until_a_period_is_written(engine);
+    ::close(sounding[1]);
+    output.wait_silent();  // stopped, continued: the tone is cut
+    const bool idle = engine.timer_hooked == 0;
+    {
+      SoundOutput::Request request(output);
+      tone::play_tone(engine, 1000, 2.0f, output);
+    }
+    output.wait_silent();
+    tone::tone_end(engine);
+    output.shutdown();
+    ::_exit(idle && output.has_device() ? 0 : 1);
+  }
+  ::close(sounding[1]);
+  char byte;
+  ASSERT_EQ(::read(sounding[0], &byte, 1), 0);
+  ::close(sounding[0]);
+  ::kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  const auto held_at_stop = static_cast<double>(fs::file_size(rig.path())) / 2;
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "engine idle after the continue";
+  const Samples s = rig.samples();
+  const tone_test::Sound first = tone_test::sound_of(s, kAmplitude);
+  const std::size_t cut_at =
+      first_quiet_run(s, static_cast<std::size_t>(first.begin) + 1, tone::kStepReach / 2);
+  ASSERT_LT(cut_at, s.size());
+  // The file tap may hold back up to what the device holds when the stop comes.
+  EXPECT_LE(static_cast<double>(cut_at), held_at_stop + tone::kBufferFrames)
+      << "the tone went on after the continue";
+  const Samples after(s.begin() + static_cast<std::ptrdiff_t>(cut_at), s.end());
+  const tone_test::Sound next = sound_without_gaps(after);
+  EXPECT_NEAR(next.end - next.begin, kShortToneFrames, 1.0);
+}
+
+// A request that waits for the sounding tone when the program is stopped goes on after the
+// continue with a tone of its own, whole; the tone that sounded and the one queued behind it
+// are gone.
+TEST(SoundOutputSystemClock, ARequestWaitingAtAStopPlaysItsOwnToneAfterTheContinue) {
+  NoDevice no_device;
+  PcHardware hw;
+  ToneEngine engine{hw};
+  tone::tone_startup(engine, new_block());
+  SoundOutput output(hw, engine);
+  ASSERT_FALSE(output.has_device());
+  {
+    SoundOutput::Request request(output);
+    tone::InterruptsOff off(hw);
+    tone::play_tone(engine, 440, kLongestDuration, output);
+    tone::play_tone(engine, 880, kLongestDuration, output);
+  }
+  while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // From here a request waits until the first tone is all but over, 112 s on.
+  std::uint8_t queued_after_wait = 0;
+  std::chrono::steady_clock::time_point waited;
+  std::thread waiter([&] {
+    SoundOutput::Request request(output);
+    tone::play_tone(engine, 1000, 4.0f, output);
+    queued_after_wait = engine.bytes_in_use;
+    waited = std::chrono::steady_clock::now();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  tone_test::stop_and_continue(hw);
+  waiter.join();
+  EXPECT_LE(queued_after_wait, tone::kEntryBytes) << "its own entry at most";
+  output.wait_silent();
+  // n = 88: 132 fast periods, 226.6 ms.
+  EXPECT_GE(std::chrono::steady_clock::now() - waited,
+            std::chrono::microseconds(132 * 2048 * 1'000'000LL / 1193182))
+      << "the waiting request's tone sounded whole";
+  EXPECT_EQ(engine.timer_hooked, 0);
+  tone::tone_end(engine);
+  output.shutdown();
 }
 
 TEST(SoundOutputSystemClock, ToneKeepsItsLengthWithoutADevice) {
