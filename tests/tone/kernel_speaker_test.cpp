@@ -195,15 +195,26 @@ TEST(KernelSpeaker, SendsEachChangeOnceAndTurnsOffWhenDestroyed) {
   EXPECT_TRUE(kernel.open.empty());
 }
 
-// The sound output with the speaker found: it follows the modelled speaker, pitch by pitch.
-TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
-  const tone_test::AlsaConfig no_card(tone_test::kNoCard);
+// A machine whose kernel has a speaker input device, and no sound card: the sound output's
+// clock follows the system clock and sends the speaker what it should sound.
+struct SpeakerMachine {
+  SpeakerMachine() {
+    kernel.dirs["/dev/input"] = {"event0"};
+    kernel.nodes = {{"/dev/input/event0", kSpeaker}};
+    tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
+  }
+  const tone_test::AlsaConfig no_card{tone_test::kNoCard};
   FakeKernel kernel;
-  kernel.dirs["/dev/input"] = {"event0"};
-  kernel.nodes = {{"/dev/input/event0", kSpeaker}};
   tone::PcHardware hw;
   tone::ToneEngine engine{hw};
-  tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
+};
+
+// The sound output with the speaker found: it follows the modelled speaker, pitch by pitch.
+TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
+  SpeakerMachine m;
+  FakeKernel& kernel = m.kernel;
+  tone::PcHardware& hw = m.hw;
+  tone::ToneEngine& engine = m.engine;
   {
     tone::SoundOutput output(hw, engine, KernelSpeaker::find(places(), kernel));
     ASSERT_NE(output.kernel_speaker(), nullptr);
@@ -215,10 +226,7 @@ TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
       tone::play_tone(engine, 1000, 2.0f, output);
     }
     output.wait_silent();
-    {
-      tone::SoundOutput::Request request(output);
-      tone::play_tone(engine, 3000, 18.2f, output);
-    }
+    tone_test::request_tone(output, engine, 3000, 18.2f);
     // Cut once the tone has begun: the clock tells the speaker in the same locked step in which
     // the interrupt starts the tone, so once that step is over the speaker has the pitch.
     while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -241,27 +249,18 @@ TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
 // system's calls only; the fake sees the clock's thread turn it off), and after the continue the
 // tone is not sent again; the next answer's tone is.
 TEST(KernelSpeaker, AToneSoundingAtAStopIsNotSentAgainAfterTheContinue) {
-  const tone_test::AlsaConfig no_card(tone_test::kNoCard);
-  FakeKernel kernel;
-  kernel.dirs["/dev/input"] = {"event0"};
-  kernel.nodes = {{"/dev/input/event0", kSpeaker}};
-  tone::PcHardware hw;
-  tone::ToneEngine engine{hw};
-  tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
+  SpeakerMachine m;
+  FakeKernel& kernel = m.kernel;
+  tone::PcHardware& hw = m.hw;
+  tone::ToneEngine& engine = m.engine;
   {
     tone::SoundOutput output(hw, engine, KernelSpeaker::find(places(), kernel));
-    {
-      tone::SoundOutput::Request request(output);
-      tone::play_tone(engine, 440, 3000.0f, output);  // 112 s
-    }
+    tone_test::request_tone(output, engine, 440, 3000.0f);  // 112 s
     while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     tone_test::stop_and_continue(hw);
     output.wait_silent();
     EXPECT_EQ(engine.timer_hooked, 0);
-    {
-      tone::SoundOutput::Request request(output);
-      tone::play_tone(engine, 1000, 2.0f, output);
-    }
+    tone_test::request_tone(output, engine, 1000, 2.0f);
     output.wait_silent();
     tone::tone_end(engine);
     output.shutdown();

@@ -182,10 +182,7 @@ TEST(SoundOutputCapture, AToneSoundingAtAStopIsNotTakenUpAfterTheContinue) {
   {
     SoundOutput output(hw, engine);
     ASSERT_TRUE(output.has_device());
-    {
-      SoundOutput::Request request(output);
-      tone::play_tone(engine, 440, kLongestDuration, output);
-    }
+    tone_test::request_tone(output, engine, 440, kLongestDuration);
     until_a_period_is_written(engine);
     tone_test::stop_and_continue(
         hw, [&] { periods_before_stop = tone::kLongestCount - engine.remaining_periods; });
@@ -193,10 +190,7 @@ TEST(SoundOutputCapture, AToneSoundingAtAStopIsNotTakenUpAfterTheContinue) {
     EXPECT_EQ(engine.timer_hooked, 0) << "the engine is idle: the tone was cut, queue and all";
     // A stop while idle cuts nothing: the next tone plays whole.
     tone_test::stop_and_continue(hw);
-    {
-      SoundOutput::Request request(output);
-      tone::play_tone(engine, 1000, 2.0f, output);
-    }
+    tone_test::request_tone(output, engine, 1000, 2.0f);
     output.wait_silent();
     tone::tone_end(engine);
     output.shutdown();
@@ -236,18 +230,12 @@ TEST(SoundOutputCapture, ARealStopAndContinueCutTheSoundingTone) {
     ToneEngine engine{hw};
     tone::tone_startup(engine, new_block());
     SoundOutput output(hw, engine);
-    {
-      SoundOutput::Request request(output);
-      tone::play_tone(engine, 440, kLongestDuration, output);
-    }
+    tone_test::request_tone(output, engine, 440, kLongestDuration);
     until_a_period_is_written(engine);
     ::close(sounding[1]);
     output.wait_silent();  // stopped, continued: the tone is cut
     const bool idle = engine.timer_hooked == 0;
-    {
-      SoundOutput::Request request(output);
-      tone::play_tone(engine, 1000, 2.0f, output);
-    }
+    tone_test::request_tone(output, engine, 1000, 2.0f);
     output.wait_silent();
     tone::tone_end(engine);
     output.shutdown();

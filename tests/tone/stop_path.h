@@ -1,10 +1,15 @@
-// The stop path as the sound output's clock thread meets it: every thread of the process stands
+// A stop and a continue, and the program's requests, as the sound output's clock thread meets
+// them. The stop path: every thread of the process stands
 // still (here the clock's thread waits for the machine, which the test holds) while the terminal's
 // silence hook runs, first thing of a restore; then they all run again.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/exit_guard.h"
 #include "tone/pc_hardware.h"
+#include "tone/sound_output.h"
+#include "tone/tone_engine.h"
 
 namespace tone_test {
 
@@ -18,6 +23,13 @@ void stop_and_continue(tone::PcHardware& hw, WhileStopped while_stopped) {
 
 inline void stop_and_continue(tone::PcHardware& hw) {
   stop_and_continue(hw, [] {});
+}
+
+// One request of the program's: waits for room, queues the tone and starts it.
+inline void request_tone(tone::SoundOutput& output, tone::ToneEngine& engine,
+                         std::int16_t frequency, float duration) {
+  tone::SoundOutput::Request request(output);
+  tone::play_tone(engine, frequency, duration, output);
 }
 
 }  // namespace tone_test
