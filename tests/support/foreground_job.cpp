@@ -6,6 +6,7 @@
 // shell would, so the program stays in the foreground) and ends as it ended.
 //
 //   foreground_job PROGRAM [ARGUMENTS...]
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,9 +19,16 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   // Handing the terminal to the job from here is a terminal change by a background group.
   ::signal(SIGTTOU, SIG_IGN);
+  // The job waits until its line is out (the pipe's end), so nothing it writes comes before.
+  int line_out[2];
+  if (::pipe2(line_out, O_CLOEXEC) != 0) return 2;
   const pid_t child = ::fork();
   if (child < 0) return 2;
   if (child == 0) {
+    ::close(line_out[1]);
+    char byte;
+    while (::read(line_out[0], &byte, 1) < 0 && errno == EINTR) {
+    }
     ::setpgid(0, 0);
     ::tcsetpgrp(STDIN_FILENO, ::getpid());
     ::signal(SIGTTOU, SIG_DFL);
@@ -31,6 +39,8 @@ int main(int argc, char** argv) {
   ::tcsetpgrp(STDIN_FILENO, child);
   const std::string line = "job " + std::to_string(child) + "\r\n";
   [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line.data(), line.size());
+  ::close(line_out[0]);
+  ::close(line_out[1]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
