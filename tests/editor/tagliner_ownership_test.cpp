@@ -205,7 +205,7 @@ TEST_F(TaglinerOwnership, StopAndForegroundFromAnInteractiveShell) {
   EXPECT_EQ(shell.stty(), before) << "modes while stopped";
   EXPECT_TRUE(term.cursor_visible()) << "the shell's prompt has its cursor";
 
-  shell.clear();
+  ASSERT_TRUE(shell.clear());
   term.send("fg\r");
   // The whole form again, the edit in progress with the field editor's cursor.
   ASSERT_TRUE(term.wait_until([&] {
@@ -244,7 +244,7 @@ TEST_F(TaglinerOwnership, ContinuedInTheBackgroundItWaitsForTheForeground) {
   EXPECT_EQ(shell.stty(), before) << "modes while it runs in the background";
   EXPECT_TRUE(term.cursor_visible());
 
-  shell.clear();
+  ASSERT_TRUE(shell.clear());
   term.send("fg\r");
   ASSERT_TRUE(term.wait_until([&] { return term.contains(kLegend) && highlighted(term, kTitleRow); }))
       << term.screen_text();

@@ -45,9 +45,17 @@ pid_t InteractiveShell::start(const std::string& program, const std::string& arg
   return -1;
 }
 
-void InteractiveShell::clear() {
+::testing::AssertionResult InteractiveShell::clear() {
   term_.send("clear\r");
-  term_.pump(200, 100);
+  // Cleared once the shell's next prompt is all there is, at the top: until then the screen
+  // still shows what was there before, which a test must not take for what comes next.
+  const auto cleared = [&] {
+    const std::string text = term_.screen_text();  // rows without their trailing blanks
+    return text.rfind("$\n", 0) == 0 && text.find_first_not_of('\n', 1) == std::string::npos &&
+           term_.cursor() == std::pair{2, 0};
+  };
+  if (term_.wait_until(cleared)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the screen was not cleared\n" << term_.screen_text();
 }
 
 bool wait_stopped(PtyTerminal& term, pid_t pid) {

@@ -26,8 +26,9 @@ class InteractiveShell {
   // Starts a program with one argument (none when empty) as a job in the foreground; its
   // process id, or -1.
   pid_t start(const std::string& program, const std::string& argument = "");
-  // Clears the screen, so that what a program draws next is all there is.
-  void clear();
+  // Clears the screen and waits until it is clear, so that what a program draws next is all
+  // there is.
+  ::testing::AssertionResult clear();
 
  private:
   PtyTerminal term_;

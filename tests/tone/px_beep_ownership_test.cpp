@@ -159,7 +159,7 @@ TEST(PxBeepOwnership, StopAndForegroundFromAnInteractiveShell) {
   EXPECT_EQ(shell.stty(), before) << "modes while stopped";
   EXPECT_TRUE(term.cursor_visible());
 
-  shell.clear();
+  ASSERT_TRUE(shell.clear());
   term.send("fg\r");
   // The prompt and the answer so far, the cursor shown after them, the legend on the bottom row.
   ASSERT_TRUE(term.wait_until([&] {
