@@ -219,12 +219,7 @@ TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
     tone::SoundOutput output(hw, engine, KernelSpeaker::find(places(), kernel));
     ASSERT_NE(output.kernel_speaker(), nullptr);
     EXPECT_FALSE(output.has_device()) << "the sound card is not opened as well";
-    {
-      tone::SoundOutput::Request request(output);
-      tone::InterruptsOff off(hw);
-      tone::play_tone(engine, 440, 2.0f, output);
-      tone::play_tone(engine, 1000, 2.0f, output);
-    }
+    tone_test::request_two_tones(output, hw, engine, 440, 1000, 2.0f);
     output.wait_silent();
     tone_test::request_tone(output, engine, 3000, 18.2f);
     // Cut once the tone has begun: the clock tells the speaker in the same locked step in which

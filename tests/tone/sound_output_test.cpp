@@ -106,14 +106,7 @@ TEST(SoundOutputCapture, TwoTonesJoinWithoutAGapAndLastTheirPeriodsToTheSample) 
   {
     SoundOutput output(hw, engine);
     ASSERT_TRUE(output.has_device());
-    {
-      // Both requests go in before the clock moves on: the null device does not pace the
-      // clock, so a request made later might find the first tone long played.
-      SoundOutput::Request request(output);
-      tone::InterruptsOff off(hw);
-      tone::play_tone(engine, 440, 18.2f, output);
-      tone::play_tone(engine, 1000, 18.2f, output);
-    }
+    tone_test::request_two_tones(output, hw, engine, 440, 1000, 18.2f);
     output.wait_silent();
     tone::tone_end(engine);
     output.shutdown();
@@ -276,12 +269,7 @@ TEST(SoundOutputSystemClock, ARequestWaitingAtAStopPlaysItsOwnToneAfterTheContin
   tone::tone_startup(engine, new_block());
   SoundOutput output(hw, engine);
   ASSERT_FALSE(output.has_device());
-  {
-    SoundOutput::Request request(output);
-    tone::InterruptsOff off(hw);
-    tone::play_tone(engine, 440, kLongestDuration, output);
-    tone::play_tone(engine, 880, kLongestDuration, output);
-  }
+  tone_test::request_two_tones(output, hw, engine, 440, 880, kLongestDuration);
   while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // From here a request waits until the first tone is all but over, 112 s on.
   std::uint8_t queued_after_wait = 0;
@@ -328,12 +316,7 @@ TEST(SoundOutputSystemClock, WaitingRequestGoesInBeforeTheSoundingToneEnds) {
   // Two tones go in at once: with interrupts off the clock cannot start the first one in
   // between, so nothing is busy yet. The third request waits until the first tone has one
   // period left, with one entry waiting.
-  {
-    SoundOutput::Request request(output);
-    tone::InterruptsOff off(hw);
-    tone::play_tone(engine, 440, 1.0f, output);
-    tone::play_tone(engine, 880, 1.0f, output);
-  }
+  tone_test::request_two_tones(output, hw, engine, 440, 880, 1.0f);
   {
     SoundOutput::Request request(output);
     tone::play_tone(engine, 1000, 1.0f, output);

@@ -32,4 +32,16 @@ inline void request_tone(tone::SoundOutput& output, tone::ToneEngine& engine,
   tone::play_tone(engine, frequency, duration, output);
 }
 
+// Two requests that go in together, before the clock moves on: the second is queued behind the
+// first whatever the clock does meanwhile (an unpaced device could have played a first tone
+// whole before a later request).
+inline void request_two_tones(tone::SoundOutput& output, tone::PcHardware& hw,
+                              tone::ToneEngine& engine, std::int16_t first, std::int16_t second,
+                              float duration) {
+  tone::SoundOutput::Request request(output);
+  tone::InterruptsOff off(hw);
+  tone::play_tone(engine, first, duration, output);
+  tone::play_tone(engine, second, duration, output);
+}
+
 }  // namespace tone_test
