@@ -195,10 +195,11 @@ TEST(KernelSpeaker, SendsEachChangeOnceAndTurnsOffWhenDestroyed) {
   EXPECT_TRUE(kernel.open.empty());
 }
 
-// A machine whose kernel has a speaker input device, and no sound card: the sound output's
+// The sound output on a machine whose kernel has a speaker input device, and no sound card: the sound output's
 // clock follows the system clock and sends the speaker what it should sound.
-struct SpeakerMachine {
-  SpeakerMachine() {
+class KernelSpeakerOutput : public ::testing::Test {
+ protected:
+  KernelSpeakerOutput() {
     kernel.dirs["/dev/input"] = {"event0"};
     kernel.nodes = {{"/dev/input/event0", kSpeaker}};
     tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
@@ -210,11 +211,7 @@ struct SpeakerMachine {
 };
 
 // The sound output with the speaker found: it follows the modelled speaker, pitch by pitch.
-TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
-  SpeakerMachine m;
-  FakeKernel& kernel = m.kernel;
-  tone::PcHardware& hw = m.hw;
-  tone::ToneEngine& engine = m.engine;
+TEST_F(KernelSpeakerOutput, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
   {
     tone::SoundOutput output(hw, engine, KernelSpeaker::find(places(), kernel));
     ASSERT_NE(output.kernel_speaker(), nullptr);
@@ -224,7 +221,7 @@ TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
     tone_test::request_tone(output, engine, 3000, 18.2f);
     // Cut once the tone has begun: the clock tells the speaker in the same locked step in which
     // the interrupt starts the tone, so once that step is over the speaker has the pitch.
-    while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tone_test::wait_until_sounding(engine);
     { tone::InterruptsOff began(hw); }
     tone::tone_stop(engine);
     output.cut();
@@ -243,15 +240,11 @@ TEST(KernelSpeaker, FollowsTheModelledSpeakerThroughTwoTonesAndACut) {
 // A stop while the speaker sounds: the terminal's silence hook turns it off before the stop (the
 // system's calls only; the fake sees the clock's thread turn it off), and after the continue the
 // tone is not sent again; the next answer's tone is.
-TEST(KernelSpeaker, AToneSoundingAtAStopIsNotSentAgainAfterTheContinue) {
-  SpeakerMachine m;
-  FakeKernel& kernel = m.kernel;
-  tone::PcHardware& hw = m.hw;
-  tone::ToneEngine& engine = m.engine;
+TEST_F(KernelSpeakerOutput, AToneSoundingAtAStopIsNotSentAgainAfterTheContinue) {
   {
     tone::SoundOutput output(hw, engine, KernelSpeaker::find(places(), kernel));
     tone_test::request_tone(output, engine, 440, 3000.0f);  // 112 s
-    while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tone_test::wait_until_sounding(engine);
     tone_test::stop_and_continue(hw);
     output.wait_silent();
     EXPECT_EQ(engine.timer_hooked, 0);

@@ -270,7 +270,7 @@ TEST(SoundOutputSystemClock, ARequestWaitingAtAStopPlaysItsOwnToneAfterTheContin
   SoundOutput output(hw, engine);
   ASSERT_FALSE(output.has_device());
   tone_test::request_two_tones(output, hw, engine, 440, 880, kLongestDuration);
-  while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  tone_test::wait_until_sounding(engine);
   // From here a request waits until the first tone is all but over, 112 s on.
   std::uint8_t queued_after_wait = 0;
   std::chrono::steady_clock::time_point waited;

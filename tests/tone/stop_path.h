@@ -4,7 +4,9 @@
 // silence hook runs, first thing of a restore; then they all run again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "platform/exit_guard.h"
 #include "tone/pc_hardware.h"
@@ -30,6 +32,11 @@ inline void request_tone(tone::SoundOutput& output, tone::ToneEngine& engine,
                          std::int16_t frequency, float duration) {
   tone::SoundOutput::Request request(output);
   tone::play_tone(engine, frequency, duration, output);
+}
+
+// Waits until the clock's thread has started the requested tone (its first interrupt has come).
+inline void wait_until_sounding(const tone::ToneEngine& engine) {
+  while (engine.remaining_periods == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // Two requests that go in together, before the clock moves on: the second is queued behind the
