@@ -50,7 +50,8 @@ int field_length(int sel) {
 
 }  // namespace
 
-FormStep form_step(int sel, std::uint8_t key, std::uint8_t ext) {
+FormStep form_step(int sel, std::uint8_t key, std::uint8_t ext, bool typed_as_character) {
+  const bool tab = key == platform::ch::kTab && !typed_as_character;
   FormCommand command = FormCommand::None;
   switch (ext) {
     case platform::scan::kUp: --sel; break;
@@ -60,12 +61,12 @@ FormStep form_step(int sel, std::uint8_t key, std::uint8_t ext) {
     case platform::scan::kF3: command = FormCommand::ShowInfo; break;
     default: break;
   }
-  if (key == platform::ch::kTab) ++sel;
+  if (tab) ++sel;
   if (sel < 1) sel = kFieldCount;
   if (sel > kFieldCount) sel = 1;
   if (key == platform::ch::kEsc) {
     command = FormCommand::Leave;
-  } else if (key != 0 && key != platform::ch::kTab) {
+  } else if (key != 0 && !tab) {
     command = FormCommand::Edit;
   }
   return {sel, command};
@@ -101,9 +102,7 @@ void edit_sauce(console::ConsoleState& con, RecordState& state) {
   do {
     key = static_cast<std::uint8_t>(console::getch(con));
     const std::uint8_t ext = key == 0 ? static_cast<std::uint8_t>(console::getch(con)) : 0;
-    FormStep step = form_step(sel, key, ext);
-    // The glyph whose code is Tab's, typed as a character, goes into the field like any other.
-    if (key == platform::ch::kTab && con.key_typed_as_character) step = {sel, FormCommand::Edit};
+    const FormStep step = form_step(sel, key, ext, con.key_typed_as_character);
     sel = step.sel;
     switch (step.command) {
       case FormCommand::WriteSauce:

@@ -21,7 +21,9 @@ struct FormStep {
   FormCommand command;
 };
 // key is the first code read, ext the scan code of an extended key (key 0), else 0.
-FormStep form_step(int sel, std::uint8_t key, std::uint8_t ext);
+// typed_as_character: the key came as a character (a UTF-8 glyph), so the glyph whose code is
+// Tab's is text for the field, not the Tab key.
+FormStep form_step(int sel, std::uint8_t key, std::uint8_t ext, bool typed_as_character);
 
 // Puts the form image and writes the values over it, field `sel` in white, the others in
 // light grey.

@@ -19,10 +19,6 @@ struct PcKey {
   // types has a scan code, so a code of the control range with scan 0 is the glyph that code
   // page 437 shows for it (a note for 13, a heart for 3), never Enter or Ctrl+C.
   constexpr bool typed_as_character() const { return ch != 0 && scan == 0; }
-  // The control key with this code, typed as a key (Enter, Esc, Backspace, Ctrl+C ...).
-  constexpr bool is_control(std::uint8_t code) const {
-    return ch == code && !typed_as_character();
-  }
 };
 
 // Scan codes of the keys without a character (extended keys), with their Shift/Ctrl/Alt forms.

@@ -24,31 +24,34 @@ TEST(FormStep, KeysMoveTheSelectionAndPickACommand) {
     const char* name;
     int sel;
     std::uint8_t key, ext;
+    bool typed_as_character;
     int want_sel;
     FormCommand want;
   } cases[] = {
-      {"Up on title wraps to filetype", 1, 0, 72, 6, FormCommand::None},
-      {"Up moves back one", 3, 0, 72, 2, FormCommand::None},
-      {"Down on filetype wraps to title", 6, 0, 80, 1, FormCommand::None},
-      {"Down moves on one", 2, 0, 80, 3, FormCommand::None},
-      {"Tab on filetype wraps to title", 6, 9, 0, 1, FormCommand::None},
-      {"Tab moves on one", 4, 9, 0, 5, FormCommand::None},
-      {"F1 writes SAUCE", 2, 0, 59, 2, FormCommand::WriteSauce},
-      {"F2 writes SYRUP", 5, 0, 60, 5, FormCommand::WriteSyrup},
-      {"F3 shows the information page", 4, 0, 61, 4, FormCommand::ShowInfo},
-      {"Esc leaves", 3, 27, 0, 3, FormCommand::Leave},
-      {"a letter edits", 3, 'a', 0, 3, FormCommand::Edit},
-      {"Enter edits", 1, 13, 0, 1, FormCommand::Edit},
-      {"Backspace edits", 1, 8, 0, 1, FormCommand::Edit},
-      {"Ctrl+C edits", 1, 3, 0, 1, FormCommand::Edit},
-      {"255 edits", 6, 255, 0, 6, FormCommand::Edit},
-      {"Shift+Tab does nothing", 2, 0, 15, 2, FormCommand::None},
-      {"Left does nothing", 2, 0, 75, 2, FormCommand::None},
-      {"F4 does nothing", 2, 0, 62, 2, FormCommand::None},
-      {"a character without a byte does nothing", 2, 0, 0, 2, FormCommand::None},
+      {"Up on title wraps to filetype", 1, 0, 72, false, 6, FormCommand::None},
+      {"Up moves back one", 3, 0, 72, false, 2, FormCommand::None},
+      {"Down on filetype wraps to title", 6, 0, 80, false, 1, FormCommand::None},
+      {"Down moves on one", 2, 0, 80, false, 3, FormCommand::None},
+      {"Tab on filetype wraps to title", 6, 9, 0, false, 1, FormCommand::None},
+      {"Tab moves on one", 4, 9, 0, false, 5, FormCommand::None},
+      {"F1 writes SAUCE", 2, 0, 59, false, 2, FormCommand::WriteSauce},
+      {"F2 writes SYRUP", 5, 0, 60, false, 5, FormCommand::WriteSyrup},
+      {"F3 shows the information page", 4, 0, 61, false, 4, FormCommand::ShowInfo},
+      {"Esc leaves", 3, 27, 0, false, 3, FormCommand::Leave},
+      {"a letter edits", 3, 'a', 0, false, 3, FormCommand::Edit},
+      {"Enter edits", 1, 13, 0, false, 1, FormCommand::Edit},
+      {"Backspace edits", 1, 8, 0, false, 1, FormCommand::Edit},
+      {"Ctrl+C edits", 1, 3, 0, false, 1, FormCommand::Edit},
+      {"255 edits", 6, 255, 0, false, 6, FormCommand::Edit},
+      {"Shift+Tab does nothing", 2, 0, 15, false, 2, FormCommand::None},
+      {"Left does nothing", 2, 0, 75, false, 2, FormCommand::None},
+      {"F4 does nothing", 2, 0, 62, false, 2, FormCommand::None},
+      {"a character without a byte does nothing", 2, 0, 0, false, 2, FormCommand::None},
+      {"the glyph with Tab's code edits", 4, 9, 0, true, 4, FormCommand::Edit},
+      {"a glyph with a letter's code edits", 4, 1, 0, true, 4, FormCommand::Edit},
   };
   for (const auto& tc : cases) {
-    const editor::FormStep step = form_step(tc.sel, tc.key, tc.ext);
+    const editor::FormStep step = form_step(tc.sel, tc.key, tc.ext, tc.typed_as_character);
     EXPECT_EQ(step.sel, tc.want_sel) << tc.name;
     EXPECT_EQ(step.command, tc.want) << tc.name;
   }
