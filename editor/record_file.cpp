@@ -87,19 +87,17 @@ bool place_record(RecordState& state, const unsigned char (&record)[kRecordSize]
   if (place.with_end_of_file) bytes[count++] = kEndOfFileMark;
   std::memcpy(bytes + count, record, kRecordSize);
   count += kRecordSize;
-  const std::int64_t end = place.offset + static_cast<std::int64_t>(count);
 
   // The path must still name the file the run opened, as the run last left it: another
   // inode (replaced by a rename, say), another size or other times mean someone else has
-  // changed it, and a record written now could land in a deleted file or on their bytes.
+  // changed it, and a record written now could land in a deleted file or on their bytes. The
+  // run itself only ever leaves the size found at start or that size with its record behind
+  // it, so an unchanged file also has the place computed above at its end.
   struct stat info {};
   if (::stat(state.path.c_str(), &info) != 0 || !(identity_of(info) == state.identity)) {
     return false;
   }
-  // The run itself can only have left the size found at start or, after an append, that
-  // size with its record behind it; at any other size the place would not be its end.
   const std::int64_t before = info.st_size;
-  if (before != state.size_at_start && before != end) return false;
 
   // Bytes about to be overwritten are kept so that a failed write can put them back.
   unsigned char old[sizeof bytes];
