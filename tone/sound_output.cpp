@@ -1,10 +1,13 @@
 #include "tone/sound_output.h"
 
 #include <alsa/asoundlib.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/exit_guard.h"
 
@@ -16,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kNanosPerSecond = 1'000'000'000;
 constexpr std::chrono::nanoseconds kRoomWaitSlack = std::chrono::milliseconds(1);
+// What a sound device holds is heard within this; a reported delay beyond it is not believed.
+constexpr std::chrono::seconds kLongestHeardWait{1};
 
 // alsa-lib prints its own lines on a failed open unless told otherwise; a machine without a
 // sound card is normal here, not an error.
@@ -27,11 +32,45 @@ void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 std::atomic<unsigned> g_stops{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 
-// The silence hook: the PC speaker goes off at once; a tone on the sound device is cut by the
-// clock's thread as soon as it runs again (snd_pcm_drop may not be called here).
+// The output that plays through a sound device, for the hook: its thread's doorbell, the count
+// of stops it has dealt with, an eventfd it rings after each, and the thread's id.
+std::atomic<int> g_device_doorbell{-1};
+std::atomic<unsigned> g_stops_dealt{0};
+std::atomic<int> g_stops_dealt_fd{-1};
+std::atomic<pid_t> g_clock_thread{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
+
+// How long the hook waits for the clock's thread to drop what the device holds. It is at work
+// or asleep on its doorbell, so it answers within a millisecond or two on a busy machine.
+constexpr int kStopAnswerWaitMs = 50;
+
+// The silence hook: the PC speaker goes off at once. A tone on the sound device is cut by the
+// clock's thread (snd_pcm_drop may not be called here): the hook wakes it and waits a moment
+// for its answer, since once the process stops nothing would cut what the device holds.
 void silence_for_stop() {
+  const int saved_errno = errno;
   KernelSpeaker::silence_from_handler();
-  g_stops.fetch_add(1);
+  const unsigned stop = g_stops.fetch_add(1) + 1;
+  const int doorbell = g_device_doorbell.load();
+  const int dealt_fd = g_stops_dealt_fd.load();
+  // In the clock's own thread (a crash there) nobody else would answer.
+  if (doorbell >= 0 && dealt_fd >= 0 && g_clock_thread.load() != ::gettid()) {
+    Doorbell::ring_fd(doorbell);
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long until = now.tv_sec * 1000LL + now.tv_nsec / 1'000'000 + kStopAnswerWaitMs;
+    while (static_cast<int>(g_stops_dealt.load() - stop) < 0) {
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long left = until - (now.tv_sec * 1000LL + now.tv_nsec / 1'000'000);
+      if (left <= 0) break;
+      pollfd answer{dealt_fd, POLLIN, 0};
+      if (::poll(&answer, 1, static_cast<int>(left)) > 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(dealt_fd, &count, sizeof count);
+      }
+    }
+  }
+  errno = saved_errno;
 }
 
 }  // namespace
@@ -42,7 +81,8 @@ std::uint64_t clocks_in(std::chrono::nanoseconds span) {
   return clock_of_sample(static_cast<std::uint64_t>(span.count()), kNanosPerSecond);
 }
 
-// ALSA's "default" playback device: S16_LE, mono, 48 kHz, filled to at most kLeadFrames.
+// ALSA's "default" playback device: S16_LE, mono, 48 kHz. It tells when what it holds will have
+// been heard, from the delay it last reported and what was written since.
 class SoundOutput::Device {
  public:
   static std::unique_ptr<Device> open() {
@@ -61,7 +101,7 @@ class SoundOutput::Device {
   unsigned rate_hz() const { return rate_hz_; }
   std::size_t period_frames() const { return period_frames_; }
 
-  // Frames that may be written now without more than kLeadFrames waiting to be heard (a sound
+  // Frames that may be written now without more than the buffer waiting to be heard (a sound
   // server may have taken some of them out of the buffer already: the delay counts those too);
   // negative after a failure the device could not recover from.
   snd_pcm_sframes_t room() {
@@ -73,17 +113,23 @@ class SoundOutput::Device {
       avail = snd_pcm_avail_update(pcm_);
       if (avail < 0) return -1;
     }
-    snd_pcm_sframes_t delay = 0;
     // A device that has not started yet may not tell its delay: then it is what it holds.
-    if (snd_pcm_delay(pcm_, &delay) < 0) delay = buffer_frames_ - avail;
-    return std::clamp<snd_pcm_sframes_t>(lead_frames_ - delay, 0, avail);
+    const snd_pcm_sframes_t delay = read_delay(buffer_frames_ - avail);
+    return std::clamp<snd_pcm_sframes_t>(buffer_frames_ - delay, 0, avail);
   }
 
   // Hands over at most room() frames, so it does not block; how many went, or negative.
   snd_pcm_sframes_t write(const std::int16_t* samples, std::size_t frames) {
     const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, frames);
+    if (written > 0) written_since_delay_ += written;
     if (written >= 0 || written == -EAGAIN) return written < 0 ? 0 : written;
     return snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0 ? -1 : 0;
+  }
+
+  // When the last frame written will have been heard.
+  Clock::time_point heard_end() const {
+    return delay_read_at_ + std::chrono::nanoseconds((delay_ + written_since_delay_) *
+                                                     kNanosPerSecond / rate_hz_);
   }
 
   // Starts a device that holds less than its start threshold (the end of a short tone).
@@ -93,12 +139,15 @@ class SoundOutput::Device {
 
   // What the device still has to play.
   std::chrono::nanoseconds queued() {
-    snd_pcm_sframes_t frames = 0;
-    if (snd_pcm_delay(pcm_, &frames) < 0 || frames <= 0) return {};
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(frames) * kNanosPerSecond / rate_hz_);
+    return std::chrono::nanoseconds(read_delay(0) * kNanosPerSecond / rate_hz_);
   }
 
-  void drop() { snd_pcm_drop(pcm_); }
+  void drop() {
+    snd_pcm_drop(pcm_);
+    delay_ = 0;
+    written_since_delay_ = 0;
+    delay_read_at_ = Clock::now();
+  }
 
   void drain() {
     if (snd_pcm_drain(pcm_) < 0) snd_pcm_drop(pcm_);
@@ -128,9 +177,6 @@ class SoundOutput::Device {
     rate_hz_ = rate;
     period_frames_ = period;
     buffer_frames_ = static_cast<snd_pcm_sframes_t>(buffer);
-    // A device may insist on a larger buffer (PulseAudio's plugin wants three periods): what is
-    // above the lead stays unused.
-    lead_frames_ = static_cast<snd_pcm_sframes_t>(std::max<snd_pcm_uframes_t>(kLeadFrames, period));
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
     // Start playing with the first period: a play is heard as soon as it is written.
@@ -139,11 +185,23 @@ class SoundOutput::Device {
            snd_pcm_sw_params_set_avail_min(pcm_, sw, period) >= 0 && snd_pcm_sw_params(pcm_, sw) >= 0;
   }
 
+  // The device's delay (`otherwise` when it cannot tell), noted with the time it was read.
+  snd_pcm_sframes_t read_delay(snd_pcm_sframes_t otherwise) {
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm_, &delay) < 0) delay = otherwise;
+    delay_ = std::max<snd_pcm_sframes_t>(delay, 0);
+    delay_read_at_ = Clock::now();
+    written_since_delay_ = 0;
+    return delay_;
+  }
+
   snd_pcm_t* pcm_;
   unsigned rate_hz_ = kSampleRateHz;
   std::size_t period_frames_ = kPeriodFrames;
   snd_pcm_sframes_t buffer_frames_ = kBufferFrames;
-  snd_pcm_sframes_t lead_frames_ = kLeadFrames;
+  snd_pcm_sframes_t delay_ = 0;
+  Clock::time_point delay_read_at_;
+  snd_pcm_sframes_t written_since_delay_ = 0;
 };
 
 SoundOutput::SoundOutput(PcHardware& hw, ToneEngine& engine,
@@ -167,6 +225,12 @@ SoundOutput::SoundOutput(PcHardware& hw, ToneEngine& engine,
   pthread_sigmask(SIG_BLOCK, &program_signals, &before);
   thread_ = std::thread([this] {
     platform::exit_guard::give_thread_signal_stack();
+    if (device_) {
+      g_clock_thread = ::gettid();
+      g_stops_dealt = stops_seen_;
+      g_stops_dealt_fd = stops_dealt_.fd();
+      g_device_doorbell = doorbell_.fd();
+    }
     run();
   });
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -179,8 +243,12 @@ void SoundOutput::shutdown() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
+  doorbell_.ring();
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
+  // The hook no longer waits for a thread that is gone (unless another output took its place).
+  int mine = doorbell_.fd();
+  if (mine >= 0 && g_device_doorbell.compare_exchange_strong(mine, -1)) g_stops_dealt_fd = -1;
   if (device_) {
     device_->drop();
     device_.reset();
@@ -193,14 +261,22 @@ SoundOutput::Request::Request(SoundOutput& output) : output_(output) {
   ++output_.requests_;
   // Only while idle: a tone started by an earlier request is the thread's to play, not to skip.
   if (output_.parked_ && !output_.active()) output_.catch_up();
+  // A request that does not wait goes on where the machine stands: while the device still
+  // holds the end of a tone, that is heard when the device has played it.
+  output_.request_heard_at_ = output_.heard_time_of_now();
 }
 
 SoundOutput::Request::~Request() {
-  {
-    std::lock_guard<std::mutex> lock(output_.mutex_);
-    --output_.requests_;
+  std::unique_lock<std::mutex> lock(output_.mutex_);
+  --output_.requests_;
+  lock.unlock();
+  output_.doorbell_.ring();
+  lock.lock();
+  if (const auto heard_at = output_.request_heard_at_) {
+    // A device that tells a delay far beyond its buffer does not hold up the program for long.
+    const Clock::time_point until = std::min(*heard_at, Clock::now() + kLongestHeardWait);
+    output_.changed_.wait_until(lock, until, [&] { return output_.stopping_; });
   }
-  output_.changed_.notify_all();
 }
 
 // The conditions are the engine's state, read again under the lock after each wake-up, so a
@@ -210,6 +286,22 @@ void SoundOutput::until_not_busy() {
   ++busy_waiters_;
   changed_.wait(lock, [&] { return !tone_busy(engine_) || stopping_ || !active(); });
   --busy_waiters_;
+  // The clock holds still at the interrupt that let the request go on: the join.
+  request_heard_at_ = heard_time_of_now();
+}
+
+std::optional<Clock::time_point> SoundOutput::heard_time_of_now() {
+  if (!heard_end_.known) return std::nullopt;
+  std::uint64_t clock = 0;
+  {
+    InterruptsOff off(hw_);
+    clock = hw_.now;
+  }
+  // After the end of a run the machine went on in silence that the device was not given.
+  if (!heard_end_.open) clock = std::min(clock, heard_end_.clock);
+  const auto after = static_cast<std::int64_t>(clock - heard_end_.clock);
+  return heard_end_.at + std::chrono::nanoseconds(after * std::int64_t{kNanosPerSecond} /
+                                                  static_cast<std::int64_t>(kPitClockHz));
 }
 
 void SoundOutput::until_room() {
@@ -226,8 +318,12 @@ void SoundOutput::wait_silent() {
 
 void SoundOutput::cut() {
   cut_requested_ = true;
-  { std::lock_guard<std::mutex> lock(mutex_); }
-  changed_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Nothing of what a request waited for is left to hear.
+    request_heard_at_.reset();
+  }
+  doorbell_.ring();
 }
 
 // The clock stood still while idle; a machine that kept running would be this far on, less
@@ -248,6 +344,7 @@ void SoundOutput::catch_up() {
 void SoundOutput::park() {
   parked_ = true;
   parked_wall_ = Clock::now();
+  heard_end_.known = false;
 }
 
 // A tone has started from idle: the machine goes on to the timer's next interrupt (at most one
@@ -267,6 +364,12 @@ void SoundOutput::start_run() {
     run_origin_wall_ = Clock::now();
     renderer_.restart(hw_.now);
   }
+  if (device_) {
+    // The run starts where what the device still holds ends (nothing, or a tone's last part).
+    const Clock::time_point heard_at = Clock::now() + device_->queued();
+    std::lock_guard<std::mutex> lock(mutex_);
+    heard_end_ = HeardEnd{true, true, renderer_.clock_of_next_sample(), heard_at};
+  }
   running_ = true;
   if (interrupted) after_interrupt();
 }
@@ -278,9 +381,17 @@ void SoundOutput::drop_queued() {
   if (kernel_speaker_) kernel_speaker_->off();
   renderer_.silence();
   running_ = false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  heard_end_.known = false;
 }
 
 bool SoundOutput::stop_came() const { return g_stops.load() != stops_seen_; }
+
+void SoundOutput::acknowledge_stops() {
+  if (g_device_doorbell.load() != doorbell_.fd()) return;
+  g_stops_dealt = stops_seen_;
+  stops_dealt_.ring();
+}
 
 // Cut as the program cuts a tone: after the continue the tone is not taken up again, and a
 // request that waited for it goes on with a tone of its own.
@@ -300,15 +411,15 @@ void SoundOutput::run() {
       lock.unlock();
       if (stopped) forget_sounding_tone();
       drop_queued();
+      if (stopped) acknowledge_stops();
       lock.lock();
       continue;
     }
+    const auto woken = [&] { return stopping_ || active() || cut_requested_ || stop_came(); };
     if (!active() && !running_) {
       if (draining_) {
         // What the device holds plays out; a tone that starts meanwhile joins it.
-        const std::chrono::nanoseconds left = device_->queued();
-        changed_.wait_for(lock, left, [&] { return stopping_ || active() || cut_requested_; });
-        if (stopping_ || active() || cut_requested_) continue;
+        if (sleep_until(lock, Clock::now() + device_->queued(), woken)) continue;
         draining_ = false;
         lock.unlock();
         device_->drain();
@@ -319,9 +430,10 @@ void SoundOutput::run() {
         park();
         changed_.notify_all();
       }
-      changed_.wait(lock, [&] { return stopping_ || active() || cut_requested_; });
+      sleep_until(lock, std::nullopt, woken);
       // A stop while idle cut nothing: the tone that wakes the clock is a new one.
       stops_seen_ = g_stops.load();
+      acknowledge_stops();
       continue;
     }
     parked_ = false;
@@ -342,7 +454,7 @@ void SoundOutput::step_device() {
   const std::size_t frames = device_->period_frames();
   {
     // The machine moves on only when the device takes what it renders at once: so the clock
-    // the waits follow runs ahead of what is heard by no more than the lead.
+    // runs ahead of what is heard by no more than the buffer.
     std::unique_lock<std::mutex> lock(mutex_);
     if (!wait_for_room(frames, lock)) return;
   }
@@ -360,6 +472,7 @@ void SoundOutput::step_device() {
   for (std::size_t left = count; left > 0;) {
     const snd_pcm_sframes_t written = device_->write(samples, left);
     if (written < 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
       fall_back_to_system_clock();
       return;
     }
@@ -367,6 +480,20 @@ void SoundOutput::step_device() {
     left -= static_cast<std::size_t>(written);
   }
   if (ended) device_->start();
+  std::lock_guard<std::mutex> lock(mutex_);
+  heard_end_ = HeardEnd{true, !ended, renderer_.clock_of_next_sample(), device_->heard_end()};
+}
+
+template <typename Done>
+bool SoundOutput::sleep_until(std::unique_lock<std::mutex>& lock,
+                              std::optional<Clock::time_point> deadline, Done done) {
+  while (!done()) {
+    if (deadline && Clock::now() >= *deadline) return false;
+    lock.unlock();
+    doorbell_.sleep_until(deadline);
+    lock.lock();
+  }
+  return true;
 }
 
 bool SoundOutput::wait_for_room(std::size_t frames, std::unique_lock<std::mutex>& lock) {
@@ -378,7 +505,7 @@ bool SoundOutput::wait_for_room(std::size_t frames, std::unique_lock<std::mutex>
            kRoomWaitSlack;
   };
   // The last write told when the next period would fit: no need to ask the device before.
-  changed_.wait_until(lock, room_expected_at_, interrupted);
+  sleep_until(lock, room_expected_at_, interrupted);
   for (;;) {
     if (interrupted()) return false;
     const snd_pcm_sframes_t room = device_->room();
@@ -391,13 +518,15 @@ bool SoundOutput::wait_for_room(std::size_t frames, std::unique_lock<std::mutex>
       room_expected_at_ = Clock::now() + time_of(2 * wanted - room);
       return true;
     }
-    changed_.wait_for(lock, time_of(wanted - room), interrupted);
+    sleep_until(lock, Clock::now() + time_of(wanted - room), interrupted);
   }
 }
 
-// The device failed for good: go on in time without sound, from where the machine is.
+// The device failed for good: go on in time without sound, from where the machine is. The lock
+// is held.
 void SoundOutput::fall_back_to_system_clock() {
   device_.reset();
+  heard_end_.known = false;
   InterruptsOff off(hw_);
   run_origin_clock_ = hw_.now;
   run_origin_wall_ = Clock::now();
@@ -406,8 +535,8 @@ void SoundOutput::fall_back_to_system_clock() {
 void SoundOutput::step_system_clock() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_until(lock, Clock::now() + kSystemClockStep,
-                        [&] { return stopping_ || cut_requested_.load() || stop_came(); });
+    sleep_until(lock, Clock::now() + kSystemClockStep,
+                [&] { return stopping_ || cut_requested_.load() || stop_came(); });
   }
   if (stop_came()) return;
   const bool idle =
@@ -449,7 +578,9 @@ void SoundOutput::after_interrupt() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.notify_all();
   if (requests_ > 0 && !busy) {
-    changed_.wait_for(lock, kRequestWaitLimit, [&] { return requests_ == 0 || stopping_; });
+    sleep_until(lock, Clock::now() + kRequestWaitLimit, [&] {
+      return requests_ == 0 || stopping_ || cut_requested_.load() || stop_came();
+    });
   }
 }
 

@@ -4,16 +4,25 @@
 // rendered band-limited from the exact instants of its level changes (SpeakerRenderer). Without
 // a device the machine follows the system clock in small steps, with the same timing and no
 // sound, or with the kernel's PC speaker following the modelled one (the pitch of each square
-// wave and each stop, as the speaker starts it). While no tone sounds the thread sleeps; a tone from idle starts the clock again with
-// the timer's first interrupt at the request, on an empty device.
+// wave and each stop, as the speaker starts it). While no tone sounds the thread sleeps; a tone
+// from idle starts the clock again with the timer's first interrupt at the request, on an empty
+// device.
 //
-// The program's waits (a request waiting for the sounding tone, waiting for silence) block on a
-// condition variable that the thread signals after each timer interrupt: they use no CPU.
+// The device is kept well filled (few, long writes cost little CPU), so the rendered clock runs
+// ahead of what is heard by up to the device's buffer. The program's waits follow what is heard:
+// a request that waited for the sounding tone goes in as soon as the rendered clock reaches the
+// join (so the tones follow each other without a gap), and returns to the program when the join
+// is heard. Those waits block on a condition variable that the thread signals: they use no CPU.
+// A cut drops what the device holds (snd_pcm_drop), so the buffer never delays silence.
 //
-// A stop (SIGTSTP) cuts a sounding tone: the terminal's silence hook, which runs before the
-// stop, turns the PC speaker off and marks the stop; the thread, before it renders or sends
-// anything more, cuts the tone as the program's own cut does (engine and device), so after the
-// continue it is not taken up again. A stop while idle changes nothing.
+// The thread itself sleeps on a Doorbell, which the program rings for a request, a cut and the
+// end, and the terminal's silence hook rings from a signal handler.
+//
+// A stop (SIGTSTP) cuts a sounding tone: the silence hook, which runs before the stop, turns the
+// PC speaker off and rings the thread, which cuts the tone as the program's own cut does (engine
+// and device) and answers; the hook waits a moment for that answer, so the device is silent
+// before the process stops. After the continue the tone is not taken up again. A stop while idle
+// changes nothing.
 #pragma once
 
 #include <atomic>
@@ -22,9 +31,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "tone/doorbell.h"
 #include "tone/kernel_speaker.h"
 #include "tone/pc_hardware.h"
 #include "tone/speaker_renderer.h"
@@ -34,15 +45,12 @@ namespace tone {
 
 // The device as opened.
 inline constexpr unsigned kSampleRateHz = 48000;
-// Samples go to the device 30 ms at a time, and it never holds more than 50 ms (the lead): a
-// cut (snd_pcm_drop) is immediate whatever it holds, and a tone from idle starts on an empty
-// device, so neither size costs latency. The lead is how far the rendered clock, which the waits
-// follow, runs ahead of what is heard; the lead less a period (20 ms) is how late the clock's
-// thread may wake before the device runs dry. Fewer, longer periods cost less CPU (the device's
-// client wakes up for each); 40 ms periods ran dry now and then on a loaded machine.
-inline constexpr unsigned kPeriodFrames = 1440;  // 30 ms
-inline constexpr unsigned kBufferFrames = 2880;  // asked for; a device may give more
-inline constexpr unsigned kLeadFrames = 2400;    // 50 ms: the most the device is given to hold
+// Samples go to the device 100 ms at a time, into a buffer of 300 ms: ten wake-ups a second,
+// each a write to the sound server, and 200 ms for the thread to be late before the device could
+// run dry. Neither size costs latency: a cut drops what the device holds, a tone from idle starts
+// on an empty device, and the waits follow what is heard.
+inline constexpr unsigned kPeriodFrames = 4800;   // 100 ms
+inline constexpr unsigned kBufferFrames = 14400;  // 300 ms, asked for; a device may give more
 // Without a device the machine is brought up to the system clock this often.
 inline constexpr std::chrono::milliseconds kSystemClockStep{5};
 // How long the clock waits for a request that is about to follow the sounding tone.
@@ -76,6 +84,8 @@ class SoundOutput final : public ToneWait {
   class Request {
    public:
     explicit Request(SoundOutput& output);
+    // Lets the clock go on, then returns once the moment the request went on at (the join, or
+    // where the machine stood when it did not wait) is heard, unless a cut came meanwhile.
     ~Request();
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
@@ -100,12 +110,21 @@ class SoundOutput final : public ToneWait {
   void run();
   void step_device();
   void step_system_clock();
-  // Waits on the condition variable (so a cut or the end is seen at once) until the device
-  // takes `frames` more. False when a cut or the end came first, or the device failed.
+  // Sleeps on the doorbell (so a cut, a stop or the end is seen at once) until the device takes
+  // `frames` more. False when a cut, a stop or the end came first, or the device failed.
   bool wait_for_room(std::size_t frames, std::unique_lock<std::mutex>& lock);
+  // The thread's sleep: until `done()` holds (true) or `deadline` passes (false), with `lock`
+  // released meanwhile.
+  template <typename Done>
+  bool sleep_until(std::unique_lock<std::mutex>& lock,
+                   std::optional<std::chrono::steady_clock::time_point> deadline, Done done);
+  // The lock is held.
   void fall_back_to_system_clock();
   // Whether the silence hook ran (a stop, or the way out) since the thread last dealt with it.
   bool stop_came() const;
+  // The stops up to now are dealt with (the device holds nothing of a tone they cut): tells the
+  // silence hook, which may be waiting for that.
+  void acknowledge_stops();
   void forget_sounding_tone();
   bool active() const { return engine_.timer_hooked != 0; }
   bool ring_has_room() const { return engine_.bytes_in_use <= kRingFullAbove; }
@@ -119,6 +138,9 @@ class SoundOutput final : public ToneWait {
   void follow_speaker();
   void park();
   void catch_up();
+  // When the machine's present clock will have been heard; none when the device holds nothing
+  // (or there is none), as then it is heard now. The lock is held.
+  std::optional<std::chrono::steady_clock::time_point> heard_time_of_now();
 
   PcHardware& hw_;
   ToneEngine& engine_;
@@ -137,6 +159,18 @@ class SoundOutput final : public ToneWait {
   std::atomic<int> busy_waiters_{0};  // in until_not_busy
   std::atomic<int> room_waiters_{0};  // in until_room
   std::atomic<bool> cut_requested_{false};
+  // Where what the device holds ends, on the machine's clock and on the system clock: a clock
+  // before it is heard that much earlier; while the run goes on (`open`), a clock after it will
+  // be heard that much later. Written by the thread after every start and write.
+  struct HeardEnd {
+    bool known = false;
+    bool open = false;
+    std::uint64_t clock = 0;
+    std::chrono::steady_clock::time_point at;
+  };
+  HeardEnd heard_end_;
+  // The program's request: when the moment it went on at is heard.
+  std::optional<std::chrono::steady_clock::time_point> request_heard_at_;
   // Input clocks the machine ran ahead of real time, from starts placed at the timer's next
   // interrupt: an idle clock that catches up skips them, so the time of day keeps its pace.
   std::uint64_t clocks_ahead_ = 0;
@@ -150,6 +184,8 @@ class SoundOutput final : public ToneWait {
   std::vector<std::int16_t> period_;  // the samples of one device period
   std::chrono::steady_clock::time_point room_expected_at_;  // when the next period should fit
 
+  Doorbell doorbell_;      // the thread sleeps on it
+  Doorbell stops_dealt_;   // rung by the thread after it dealt with a stop
   std::thread thread_;
 };
 

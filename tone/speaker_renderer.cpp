@@ -192,6 +192,12 @@ void SpeakerRenderer::take(std::int16_t* samples, std::size_t frames) {
   taken_ += frames;
 }
 
+std::uint64_t SpeakerRenderer::clock_of_next_sample() const {
+  if (taken_ >= origin_sample_) return origin_clock_ + clock_of_sample(taken_ - origin_sample_, rate_hz_);
+  const std::uint64_t before = clock_of_sample(origin_sample_ - taken_, rate_hz_);
+  return origin_clock_ > before ? origin_clock_ - before : 0;
+}
+
 std::size_t SpeakerRenderer::frames_until_rest() const {
   return rest_from_ > taken_ ? static_cast<std::size_t>(rest_from_ - taken_) : 0;
 }

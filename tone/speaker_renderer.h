@@ -40,6 +40,8 @@ class SpeakerRenderer {
   std::uint64_t clock_needed_for(std::size_t frames) const;
   // The next `frames` samples.
   void take(std::int16_t* samples, std::size_t frames);
+  // The input clock the next sample to be taken shows (a jump there is centred on it).
+  std::uint64_t clock_of_next_sample() const;
   // Samples still to take until the output is the resting level itself.
   std::size_t frames_until_rest() const;
   // Forgets what has not been taken (it was dropped with the device's queue): silence from here.
