@@ -251,9 +251,9 @@ TEST(SoundOutputCapture, ARealStopAndContinueCutTheSoundingTone) {
   const std::size_t cut_at =
       first_quiet_run(s, static_cast<std::size_t>(first.begin) + 1, tone::kStepReach / 2);
   ASSERT_LT(cut_at, s.size());
-  // The file tap may hold back up to what the device holds when the stop comes.
-  EXPECT_LE(static_cast<double>(cut_at), held_at_stop + tone::kBufferFrames)
-      << "the tone went on after the continue";
+  // The device was emptied before the process stopped: nothing of the tone came after.
+  EXPECT_LE(static_cast<double>(cut_at), held_at_stop)
+      << "the tone went on after the stop";
   const Samples after(s.begin() + static_cast<std::ptrdiff_t>(cut_at), s.end());
   const tone_test::Sound next = sound_without_gaps(after);
   EXPECT_NEAR(next.end - next.begin, kShortToneFrames, 1.0);
