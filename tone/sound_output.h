@@ -45,12 +45,12 @@ namespace tone {
 
 // The device as opened.
 inline constexpr unsigned kSampleRateHz = 48000;
-// Samples go to the device 100 ms at a time, into a buffer of 300 ms: ten wake-ups a second,
+// Samples go to the device 200 ms at a time, into a buffer of 400 ms: five wake-ups a second,
 // each a write to the sound server, and 200 ms for the thread to be late before the device could
 // run dry. Neither size costs latency: a cut drops what the device holds, a tone from idle starts
 // on an empty device, and the waits follow what is heard.
-inline constexpr unsigned kPeriodFrames = 4800;   // 100 ms
-inline constexpr unsigned kBufferFrames = 14400;  // 300 ms, asked for; a device may give more
+inline constexpr unsigned kPeriodFrames = 9600;   // 200 ms
+inline constexpr unsigned kBufferFrames = 19200;  // 400 ms, asked for; a device may give more
 // Without a device the machine is brought up to the system clock this often.
 inline constexpr std::chrono::milliseconds kSystemClockStep{5};
 // How long the clock waits for a request that is about to follow the sounding tone.

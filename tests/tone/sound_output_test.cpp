@@ -199,7 +199,9 @@ TEST(SoundOutputCapture, AToneSoundingAtAStopIsNotTakenUpAfterTheContinue) {
   // Nothing of the clock's run after the stop was written: at most the fast period the stop
   // came in.
   EXPECT_LE(cut_at - first.begin, (periods_before_stop + 1) * kFramesPerPeriod);
-  EXPECT_NEAR(tone_test::pitch_hz(s, first.begin, static_cast<double>(cut_at), 48000),
+  // The cut ends the wave anywhere in its cycle (a drop from the low half to silence looks like
+  // a rising edge): the pitch is taken from the whole cycles before it.
+  EXPECT_NEAR(tone_test::pitch_hz(s, first.begin, static_cast<double>(cut_at) - 48000.0 / 440, 48000),
               1193182.0 / 2711, 0.5);
   const Samples after(s.begin() + static_cast<std::ptrdiff_t>(cut_at), s.end());
   const tone_test::Sound next = sound_without_gaps(after);
