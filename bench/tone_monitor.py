@@ -20,6 +20,9 @@ Each round runs two scenes, the answers written to px-beep's standard input (a p
                third always waits.)
   cut          "440\\n", then "0\\n" 0.5 s later: from the write of "0" to the start of silence
                on the monitor (below -60 dBFS for at least 1 ms, to the end): at most 20 ms.
+  stop         "440\\n", then SIGTSTP 0.5 s later (px-beep in a process group of its own, as a
+               shell's job), SIGCONT 0.4 s after that, then "0\\n": from the stop to the start
+               of silence on the monitor; the tone is not taken up again after the continue.
 Also Enter to the first audible sample on the monitor. Prints each round and median [min-max].
 Needs Debian's pulseaudio, pulseaudio-utils and libasound2-plugins.
 """
@@ -123,8 +126,10 @@ def silent_from(s, lo):
 
 class PxBeep:
     def __init__(self, program, env):
+        # A process group of its own whose parent is in another group of the session, as a
+        # shell's job: a stop signal to an orphaned group would be dropped.
         self.proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, env=env)
+                                     stderr=subprocess.DEVNULL, env=env, process_group=0)
         self.prompts = []  # system-clock times at which a prompt had come
         self.out = bytearray()
         self.thread = read_timestamped(self.proc.stdout, self._block)
@@ -150,10 +155,25 @@ class PxBeep:
         self.thread.join()
 
 
-class Take:
-    """One recorded run: `answers` typed at once, "0" `seconds` later."""
+def type_zero(px):
+    return px.type(b"0\n")
 
-    def __init__(self, program, env, server, answers, seconds):
+
+def stop_and_continue(px):
+    """SIGTSTP, SIGCONT 0.4 s later, then "0"; the time of the stop."""
+    stopped = time.monotonic()
+    px.proc.send_signal(signal.SIGTSTP)
+    time.sleep(0.4)
+    px.proc.send_signal(signal.SIGCONT)
+    time.sleep(0.1)
+    px.type(b"0\n")
+    return stopped
+
+
+class Take:
+    """One recorded run: `answers` typed at once, `ending` (by default "0") `seconds` later."""
+
+    def __init__(self, program, env, server, answers, seconds, ending=type_zero):
         mon = Monitor(server)
         time.sleep(0.3)
         self.px = PxBeep(program, env)
@@ -166,7 +186,7 @@ class Take:
             time.sleep(0.2)
             self.latency = max(self.latency, sink_latency(server))
         time.sleep(max(0.0, end - time.monotonic()))
-        self.zero = self.px.type(b"0\n")
+        self.zero = ending(self.px)
         self.px.finish()
         time.sleep(0.3)
         self.s, origin = mon.stop()
@@ -211,6 +231,14 @@ def scene_cut(program, env, server):
     return dict(take.common(), **{"cut: 0 to silence, ms": (take.time(quiet) - take.zero) * 1e3})
 
 
+def scene_stop(program, env, server):
+    take = Take(program, env, server, b"440\n", 0.5, ending=stop_and_continue)
+    if take.first is None:
+        return None
+    quiet = silent_from(take.s, int(take.first))
+    return dict(take.common(), **{"stop to silence, ms": (take.time(quiet) - take.zero) * 1e3})
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
@@ -235,7 +263,7 @@ def main():
                    RIG_CAPTURE=os.path.join(work, "tap.raw"))
         figures = {}
         for r in range(args.rounds):
-            for scene in (scene_typed_ahead, scene_cut):
+            for scene in (scene_typed_ahead, scene_cut, scene_stop):
                 result = scene(args.program, env, server)
                 print("round %d %s: %s" % (r + 1, scene.__name__[6:], "no sound" if result is None
                       else ", ".join("%s %s" % (k, v if isinstance(v, list) else "%.4g" % v)
