@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/tone/alsa_config.h"
+#include "tests/tone/started_engine.h"
 #include "tests/tone/stop_path.h"
 #include "tone/kernel_tone_values.h"
 #include "tone/sound_output.h"
@@ -197,17 +198,14 @@ TEST(KernelSpeaker, SendsEachChangeOnceAndTurnsOffWhenDestroyed) {
 
 // The sound output on a machine whose kernel has a speaker input device, and no sound card: the sound output's
 // clock follows the system clock and sends the speaker what it should sound.
-class KernelSpeakerOutput : public ::testing::Test {
+class KernelSpeakerOutput : public ::testing::Test, protected tone_test::StartedEngine {
  protected:
   KernelSpeakerOutput() {
     kernel.dirs["/dev/input"] = {"event0"};
     kernel.nodes = {{"/dev/input/event0", kSpeaker}};
-    tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
   }
   const tone_test::AlsaConfig no_card{tone_test::kNoCard};
   FakeKernel kernel;
-  tone::PcHardware hw;
-  tone::ToneEngine engine{hw};
 };
 
 // The sound output with the speaker found: it follows the modelled speaker, pitch by pitch.

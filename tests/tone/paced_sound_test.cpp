@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/tone/alsa_config.h"
+#include "tests/tone/started_engine.h"
 #include "tests/tone/stop_path.h"
 #include "tone/sound_output.h"
 
@@ -80,6 +81,8 @@ class PacedDevice {
   std::optional<tone_test::AlsaConfig> alsa_;
 };
 
+class SoundOutputPaced : public ::testing::Test, protected tone_test::StartedEngine {};
+
 // 600 fast periods, the program's tone.
 constexpr auto kToneLength = std::chrono::microseconds(600LL * 2048 * 1'000'000 / 1193182);
 // The most a wait may end before what it waits for is heard.
@@ -91,12 +94,9 @@ constexpr auto kEarliestWaitEnd = std::chrono::milliseconds(50);
 // returns to the program only when that join is heard. The first tone cannot be heard before it
 // was asked for, so the join cannot be heard before the tone's length after that: however late
 // this machine runs the program, the wait ends no earlier than that, less the allowance.
-TEST(SoundOutputPaced, ARequestThatWaitedReturnsWhenTheJoinIsHeard) {
+TEST_F(SoundOutputPaced, ARequestThatWaitedReturnsWhenTheJoinIsHeard) {
   if (!PacedDevice::installed()) GTEST_SKIP() << "PulseAudio is not installed";
   PacedDevice device;
-  tone::PcHardware hw;
-  tone::ToneEngine engine{hw};
-  tone::tone_startup(engine, std::make_unique<std::uint8_t[]>(tone::kBlockBytes));
   tone::SoundOutput output(hw, engine);
   ASSERT_TRUE(output.has_device()) << "ALSA's pulse plugin could not reach the server";
   const Clock::time_point asked = Clock::now();

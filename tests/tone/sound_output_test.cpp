@@ -20,6 +20,7 @@
 
 #include "tests/tone/alsa_config.h"
 #include "tests/tone/wave_analysis.h"
+#include "tests/tone/started_engine.h"
 #include "tests/tone/stop_path.h"
 #include "tone/program_error.h"
 #include "tone/speaker.h"
@@ -27,7 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tone::PcHardware;
 using tone::SoundOutput;
 using tone::ToneEngine;
 
@@ -94,15 +94,19 @@ tone_test::Sound sound_without_gaps(const Samples& s) {
   return sound;
 }
 
-std::unique_ptr<std::uint8_t[]> new_block() {
-  return std::make_unique<std::uint8_t[]>(tone::kBlockBytes);
-}
-
-TEST(SoundOutputCapture, TwoTonesJoinWithoutAGapAndLastTheirPeriodsToTheSample) {
+// The output on a started engine, with "default" routed to the file (Capture) or to no card
+// (SystemClock).
+class SoundOutputCapture : public ::testing::Test, protected tone_test::StartedEngine {
+ protected:
   CaptureRig rig;
-  PcHardware hw;
-  ToneEngine engine{hw};
-  tone::tone_startup(engine, new_block());
+};
+
+class SoundOutputSystemClock : public ::testing::Test, protected tone_test::StartedEngine {
+ protected:
+  NoDevice no_device;
+};
+
+TEST_F(SoundOutputCapture, TwoTonesJoinWithoutAGapAndLastTheirPeriodsToTheSample) {
   {
     SoundOutput output(hw, engine);
     ASSERT_TRUE(output.has_device());
@@ -121,8 +125,7 @@ TEST(SoundOutputCapture, TwoTonesJoinWithoutAGapAndLastTheirPeriodsToTheSample) 
   EXPECT_NEAR(tone_test::pitch_hz(s, join + 100, sound.end - 100, 48000), 1193182.0 / 1193, 0.05);
 }
 
-TEST(SoundOutputCapture, SpeakerPlaysOneToneOf600Periods) {
-  CaptureRig rig;
+TEST_F(SoundOutputCapture, SpeakerPlaysOneToneOf600Periods) {
   {
     tone::Speaker speaker(tone::SpeakerPlaces::none());
     speaker.play(440, 18.2f);
@@ -166,11 +169,7 @@ void until_a_period_is_written(const ToneEngine& engine) {
   }
 }
 
-TEST(SoundOutputCapture, AToneSoundingAtAStopIsNotTakenUpAfterTheContinue) {
-  CaptureRig rig;
-  PcHardware hw;
-  ToneEngine engine{hw};
-  tone::tone_startup(engine, new_block());
+TEST_F(SoundOutputCapture, AToneSoundingAtAStopIsNotTakenUpAfterTheContinue) {
   int periods_before_stop = 0;
   {
     SoundOutput output(hw, engine);
@@ -211,8 +210,7 @@ TEST(SoundOutputCapture, AToneSoundingAtAStopIsNotTakenUpAfterTheContinue) {
 
 // The same with a real SIGTSTP, in a child whose exit guard stops it as the programs' does:
 // its own process group, so the stop is not dropped as it is for an orphaned one.
-TEST(SoundOutputCapture, ARealStopAndContinueCutTheSoundingTone) {
-  CaptureRig rig;
+TEST_F(SoundOutputCapture, ARealStopAndContinueCutTheSoundingTone) {
   int sounding[2];
   ASSERT_EQ(::pipe(sounding), 0);
   const pid_t child = ::fork();
@@ -221,9 +219,6 @@ TEST(SoundOutputCapture, ARealStopAndContinueCutTheSoundingTone) {
     ::setpgid(0, 0);
     ::close(sounding[0]);
     platform::exit_guard::arm(-1, nullptr, nullptr, -1);
-    PcHardware hw;
-    ToneEngine engine{hw};
-    tone::tone_startup(engine, new_block());
     SoundOutput output(hw, engine);
     tone_test::request_tone(output, engine, 440, kLongestDuration);
     until_a_period_is_written(engine);
@@ -264,11 +259,7 @@ TEST(SoundOutputCapture, ARealStopAndContinueCutTheSoundingTone) {
 // A request that waits for the sounding tone when the program is stopped goes on after the
 // continue with a tone of its own, whole; the tone that sounded and the one queued behind it
 // are gone.
-TEST(SoundOutputSystemClock, ARequestWaitingAtAStopPlaysItsOwnToneAfterTheContinue) {
-  NoDevice no_device;
-  PcHardware hw;
-  ToneEngine engine{hw};
-  tone::tone_startup(engine, new_block());
+TEST_F(SoundOutputSystemClock, ARequestWaitingAtAStopPlaysItsOwnToneAfterTheContinue) {
   SoundOutput output(hw, engine);
   ASSERT_FALSE(output.has_device());
   tone_test::request_two_tones(output, hw, engine, 440, 880, kLongestDuration);
@@ -296,8 +287,7 @@ TEST(SoundOutputSystemClock, ARequestWaitingAtAStopPlaysItsOwnToneAfterTheContin
   output.shutdown();
 }
 
-TEST(SoundOutputSystemClock, ToneKeepsItsLengthWithoutADevice) {
-  NoDevice no_device;
+TEST_F(SoundOutputSystemClock, ToneKeepsItsLengthWithoutADevice) {
   tone::Speaker speaker(tone::SpeakerPlaces::none());
   const auto asked = std::chrono::steady_clock::now();
   // n = 88: 132 fast periods, 226.6 ms; long enough that a busy machine's scheduling cannot
@@ -308,11 +298,7 @@ TEST(SoundOutputSystemClock, ToneKeepsItsLengthWithoutADevice) {
   EXPECT_GE(took, std::chrono::microseconds(132 * 2048 * 1'000'000LL / 1193182));
 }
 
-TEST(SoundOutputSystemClock, WaitingRequestGoesInBeforeTheSoundingToneEnds) {
-  NoDevice no_device;
-  PcHardware hw;
-  ToneEngine engine{hw};
-  tone::tone_startup(engine, new_block());
+TEST_F(SoundOutputSystemClock, WaitingRequestGoesInBeforeTheSoundingToneEnds) {
   SoundOutput output(hw, engine);
   ASSERT_FALSE(output.has_device());
   // Two tones go in at once: with interrupts off the clock cannot start the first one in
@@ -345,8 +331,7 @@ std::chrono::steady_clock::duration wait_for_silence(tone::Speaker& speaker) {
   return std::chrono::steady_clock::now() - from;
 }
 
-TEST(SoundOutputSystemClock, ZeroDurationAndTheEndSilenceAtOnce) {
-  NoDevice no_device;
+TEST_F(SoundOutputSystemClock, ZeroDurationAndTheEndSilenceAtOnce) {
   tone::Speaker speaker(tone::SpeakerPlaces::none());
   speaker.play(440, 18.2f);
   speaker.play(440, 0.0f);
@@ -357,8 +342,7 @@ TEST(SoundOutputSystemClock, ZeroDurationAndTheEndSilenceAtOnce) {
   speaker.end();
 }
 
-TEST(SoundOutputSystemClock, RefusedRequestsAreIllegalFunctionCalls) {
-  NoDevice no_device;
+TEST_F(SoundOutputSystemClock, RefusedRequestsAreIllegalFunctionCalls) {
   tone::Speaker speaker(tone::SpeakerPlaces::none());
   struct Case {
     const char* name;
